@@ -1,0 +1,2 @@
+// not yet built: the windowed game
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// not yet built: the scripted runner
+int main() { return 0; }

@@ -1,0 +1,227 @@
+#pragma once
+
+// The whole state of one running program, and the routines that make up the game. Every
+// subsystem keeps its state in one struct; `Game` owns them all, so any number of fresh games
+// can be built side by side (tests do).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vorlix {
+
+using i16 = std::int16_t;
+
+// ---------------------------------------------------------------- game flow
+
+struct FlowState {
+  i16 level = 0;
+  i16 livesLeft = 0;
+  float score = 0;
+  float lastLifeMark = 0;
+  std::string typeAheadKey;
+  i16 pauseSeconds = 0;
+  i16 isAtClass = 0;
+  i16 atDelayCount = 0;
+  std::int64_t ticks = 0;  // ticks of play run since the program started
+  // A testing aid of the runner: every game starts at this level.
+  i16 startLevel = 1;
+};
+
+// Fixed values set once at start-up.
+struct Constants {
+  i16 lineColour = 0;
+  i16 paintColour = 0;
+  i16 fillColour = 0;
+  i16 fieldLeft = 0;
+  i16 fieldRight = 0;
+  i16 fieldTop = 0;
+  i16 fieldBottom = 0;
+  std::string gapKeySpace;
+  std::string gapKeyReturn;
+  std::string hiScoreFileName;
+  i16 bonusInterval = 0;
+};
+
+// ---------------------------------------------------------------- playfield
+
+struct LevelBand {
+  i16 playerStep = 0;
+  i16 seekerStep = 0;
+  i16 granularity = 0;
+};
+struct LevelTable {
+  std::array<LevelBand, 6> bands{};  // band 1 first
+};
+
+struct BoardGeometry {
+  i16 boxWidth = 0;
+  i16 boxHeight = 0;
+  i16 boxesAcross = 0;
+  i16 boxesDown = 0;
+  i16 boardLeft = 0;
+  i16 boardTop = 0;
+  i16 boardRight = 0;
+  i16 boardBottom = 0;
+};
+
+// Pixels of each box's sides still to be booked, by column and row; 0 or less: complete or
+// blocked (-1). Never cleared between boards: only the current board's entries are read.
+struct BoxLedger {
+  static constexpr int kSize = 21;
+  std::array<i16, kSize * kSize> entries{};
+  i16& at(int column, int row) { return entries[static_cast<std::size_t>(row * kSize + column)]; }
+  i16 at(int column, int row) const {
+    return entries[static_cast<std::size_t>(row * kSize + column)];
+  }
+};
+
+struct PlayfieldState {
+  LevelTable levelTable;
+  i16 levelBand = 0;
+  i16 playerStep = 0;
+  i16 seekerStep = 0;
+  i16 gapTime = 0;
+  i16 bonusLitTime = 0;
+  float pointsPerLife = 0;
+  BoardGeometry geometry;
+  BoxLedger ledger;
+  i16 boxesLeft = 0;
+};
+
+// ---------------------------------------------------------------- actors
+
+struct ActorState {
+  // the man
+  i16 playerX = 0;
+  i16 playerY = 0;
+  i16 playerDirection = 0;
+  std::string lastKey;
+  i16 gapRequested = 0;
+  i16 lastStepFromX = 0;
+  i16 lastStepFromY = 0;
+  // the gap
+  i16 gapSecondsLeft = 0;
+  i16 gapClockMark = 0;
+  i16 gapFromX = 0;
+  i16 gapFromY = 0;
+  i16 gapToX = 0;
+  i16 gapToY = 0;
+  // the seeker
+  i16 seekerX = 0;
+  i16 seekerY = 0;
+  i16 seekerDirection = 0;
+  // the extra point box
+  i16 bonusRow = 0;
+  i16 bonusColumn = 0;
+  i16 bonusWaitLeft = 0;
+  i16 bonusWaitMark = 0;
+  i16 bonusLitLeft = 0;
+  i16 bonusLitMark = 0;
+};
+
+// ---------------------------------------------------------------- presentation
+
+struct PresentationState {
+  SpriteImage manImage;
+  SpriteImage seekerImage;
+  SpriteImage boxPointsImage;
+  SpriteImage gapSignImage;
+  SpriteImage bannerImage;
+  SpriteImage bonusPointsImage;
+};
+
+// ---------------------------------------------------------------- front end
+
+struct HighScoreEntry {
+  std::string initials;
+  float score = 0;
+  i16 level = 0;
+};
+struct HighScoreTable {
+  std::array<HighScoreEntry, 10> rows{};
+};
+
+struct FrontEndState {
+  std::string playerInitials;
+  std::string menuKey;
+  i16 playerSlot = 0;
+  HighScoreTable highScores;
+  // Set when the last read of the high-score file stopped at a fault and the player has no
+  // row of their own: the end-of-game records then touch nobody's row.
+  bool playerUnplaced = false;
+};
+
+// ---------------------------------------------------------------- the game
+
+struct Game {
+  explicit Game(Platform& platform) : platform(platform) {}
+  Platform& platform;
+  FlowState flow;
+  Constants constants;
+  PlayfieldState board;
+  ActorState actors;
+  PresentationState presentation;
+  FrontEndState frontEnd;
+};
+
+// ---- game flow (src/flow)
+void runProgram(Game& g);  // start-up, then the loop for ever; leaves only by ProgramEnd
+void startUp(Game& g);
+i16 secondsNow(Game& g);
+i16 elapsedSeconds(i16 now, i16 mark);
+void pauseFor(Game& g);
+void atDelay(Game& g);
+// An empty counting loop from 0 to `last` (the game's busy waits; they take no virtual time).
+void emptyCount(int last);
+// One tick of play (steps 25 of the loop: erase, move, draw, countdowns, delay).
+void playTick(Game& g);
+
+// ---- playfield (src/board)
+void loadLevelTable(Game& g);
+void setLevelParameters(Game& g);
+void computeBoardGeometry(Game& g);
+void setUpBoard(Game& g);
+void placeAtCorners(Game& g);
+void fillBoxLedger(Game& g);
+void drawGrid(Game& g);
+i16 positionClass(const BoardGeometry& b, i16 x, i16 y);
+i16 boxColumnOf(const BoardGeometry& b, i16 x);
+i16 boxRowOf(const BoardGeometry& b, i16 y);
+i16 boxColumnRightOf(const BoardGeometry& b, i16 x, i16 y);
+i16 boxRowBelowOf(const BoardGeometry& b, i16 x, i16 y);
+void bookEdge(Game& g, i16 column, i16 row);
+
+// ---- actors (src/actors)
+void movePlayer(Game& g);
+void updateGap(Game& g);
+void toggleGapSign(Game& g);
+void moveSeeker(Game& g);
+void resetBonusBox(Game& g);
+void countDownToBonus(Game& g);
+void countDownBonusLit(Game& g);
+void drawBonusBox(Game& g);
+
+// ---- presentation (src/presentation)
+void loadSpriteImages(Game& g);
+void drawMan(Game& g);
+void drawSeeker(Game& g);
+void showStatusLine(Game& g);
+void animateBanner(Game& g);
+
+// ---- front end (src/frontend)
+void runMainMenu(Game& g);
+void showTitleHeader(Game& g);
+void clearMessageRow(Game& g);
+void flushKeyboard(Game& g);
+std::string upperCaseLetter(const std::string& letter);
+void loadHighScores(Game& g);
+void saveHighScores(Game& g);
+void sortHighScores(Game& g);
+void showHighScores(Game& g);
+void recordGameResult(Game& g);
+void showInstructions(Game& g);
+
+}  // namespace vorlix

@@ -1,0 +1,134 @@
+#include <cstdlib>
+
+#include "flow/game.h"
+
+namespace vorlix {
+
+void startUp(Game& g) {
+  Platform& p = g.platform;
+  p.hideFunctionKeyLine();
+  p.clearScreen();
+  p.randomize(secondsNow(g));
+  loadLevelTable(g);
+  loadSpriteImages(g);
+
+  // The "100" of the lit extra point box is the text printed on the fine graphics screen.
+  p.setScreenMode(2);
+  p.clearScreen();
+  p.locate(1, 1);
+  p.printText("100");
+  p.getImage(0, 0, 23, 7, g.presentation.bonusPointsImage);
+
+  Constants& c = g.constants;
+  c.lineColour = 1;
+  c.paintColour = 2;
+  c.fillColour = 3;
+  c.fieldLeft = 4;
+  c.fieldRight = 315;
+  c.fieldTop = 10;
+  c.fieldBottom = 192;
+  c.gapKeySpace = std::string(1, ' ');
+  c.gapKeyReturn = std::string(1, '\r');
+  c.hiScoreFileName = "VORLIX.HS";
+  c.bonusInterval = 30;
+
+  g.flow.isAtClass = p.readModelByte() == 0xFC ? 1 : 0;
+  g.flow.atDelayCount = 2500;
+}
+
+namespace {
+
+// Screen set-up and the wait for the key that starts play.
+void startScreen(Game& g) {
+  Platform& p = g.platform;
+  setUpBoard(g);
+  showStatusLine(g);
+  g.actors.playerDirection = 0;
+  g.actors.lastKey.clear();
+  drawMan(g);
+  g.actors.seekerDirection = 1;
+  drawSeeker(g);
+  p.playMusic("MB");
+  g.actors.gapSecondsLeft = 0;
+
+  while (!p.readKeyNoWait().empty()) {
+  }
+  for (;;) {
+    g.flow.typeAheadKey = p.readKeyNoWait();
+    if (!g.flow.typeAheadKey.empty()) break;
+    p.idle(WaitReason::Key);
+  }
+}
+
+bool manCaught(const Game& g) {
+  const int dx = std::abs(g.actors.playerX - g.actors.seekerX);
+  const int dy = std::abs(g.actors.playerY - g.actors.seekerY);
+  return dx <= g.board.playerStep && dy <= g.board.playerStep;
+}
+
+// A man is lost; true when the game is over.
+bool loseMan(Game& g) {
+  Platform& p = g.platform;
+  g.flow.livesLeft = static_cast<i16>(g.flow.livesLeft - 1);
+  resetBonusBox(g);
+  p.playMusic("MF");
+  p.playTone(37, 35);
+  g.flow.pauseSeconds = 5;
+  pauseFor(g);
+  return g.flow.livesLeft < 0;
+}
+
+// Plays one game from its first level until the last man is lost.
+void playGame(Game& g) {
+  for (;;) {  // every level
+    setLevelParameters(g);
+    for (;;) {  // every screen of the level: the first, and one after each lost man
+      startScreen(g);
+      for (;;) {  // every tick
+        if (g.board.boxesLeft <= 0) break;
+        if (manCaught(g)) break;
+        playTick(g);
+      }
+      if (g.board.boxesLeft <= 0) {
+        g.flow.level = static_cast<i16>(g.flow.level + 1);
+        break;
+      }
+      if (loseMan(g)) {
+        recordGameResult(g);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void playTick(Game& g) {
+  drawMan(g);
+  drawSeeker(g);
+  movePlayer(g);
+  drawMan(g);
+  moveSeeker(g);
+  drawSeeker(g);
+  countDownToBonus(g);
+  countDownBonusLit(g);
+  if (g.flow.isAtClass == 1) atDelay(g);
+  ++g.flow.ticks;
+  g.platform.endTick();
+}
+
+void runProgram(Game& g) {
+  startUp(g);
+  for (;;) {
+    runMainMenu(g);
+    g.flow.score = 0;
+    g.flow.lastLifeMark = 0;
+    g.flow.livesLeft = 2;
+    g.flow.level = g.flow.startLevel;
+    animateBanner(g);
+    resetBonusBox(g);
+    playGame(g);
+  }
+}
+
+}  // namespace vorlix

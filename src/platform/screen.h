@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vorlix {
+
+// A packed image: element 0 the width in bits (pixels x bits per pixel), element 1 the height,
+// then the pixel bytes row after row, two per element, the first byte in the low half. Rows
+// take (widthBits + 7) / 8 bytes and are not aligned to elements; the leftmost pixel of a byte
+// sits in its highest bits.
+struct SpriteImage {
+  std::vector<std::int16_t> elements;
+};
+
+// One item of a formatted print: a number or a string.
+using PrintItem = std::variant<double, std::string>;
+
+// The display: the text screen (40 or 80 columns, 16 colours), the graphics screen (320x200,
+// four colours) and the fine graphics screen (640x200, two colours), all with 25 rows of 8x8
+// character cells. Rows and columns count from 1, pixels from (0, 0) at the top left.
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kHeight = 200;
+
+  Screen();
+
+  // (1, 1): graphics; (2): fine graphics; (0): text, colour switch as last set; (0, 0, 0): text
+  // with the colour switch off. colourSwitch < 0 means "not named". A real change of mode
+  // clears the screen.
+  void setScreenMode(int mode, int colourSwitch = -1, int page = 0);
+  void setWidth(int columns);  // 40 or 80
+  void setColour(int foreground, int background);  // text screen
+  void clearScreen();
+  void hideFunctionKeyLine();
+  void locate(int row, int column);
+  // Prints the text at the cursor; a new line follows when `newLine` (the statement does not
+  // end with ";"). Printing on row 25 without a new line never scrolls.
+  void printText(std::string_view text, bool newLine);
+  void printUsing(std::string_view format, std::span<const PrintItem> items, bool newLine);
+
+  // End points included; points off the screen are moved to its nearest edge.
+  void drawLine(int x1, int y1, int x2, int y2, int colour);
+  void drawBox(int x1, int y1, int x2, int y2, int colour);
+  void fillBox(int x1, int y1, int x2, int y2, int colour);
+  int readPixel(int x, int y) const;  // -1 off the screen
+  // The rectangle must lie wholly on the screen, else "Illegal function call".
+  void getImage(int x1, int y1, int x2, int y2, SpriteImage& image) const;
+  void putImageXor(int x, int y, const SpriteImage& image);
+
+  // --- inspection, for the backends and the runner ---
+  int mode() const { return mode_; }
+  int textColumns() const { return columns_; }
+  int pixelWidth() const;  // 320 or 640
+  int bitsPerPixel() const;  // 2 (graphics), 1 (fine graphics), 0 (text)
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  // 25 strings of textColumns() characters: the character last printed in every cell since the
+  // screen was last cleared, a blank where none was.
+  std::vector<std::string> textRows() const;
+  // The picture as the player sees it, pixelWidth() x 200, as 24-bit RGB, row after row.
+  void renderRgb(std::vector<std::uint8_t>& rgb) const;
+  // Rises with every change of what the screen shows.
+  std::uint64_t version() const { return version_; }
+  // Pixel values (0..3) of the graphics screens, pixelWidth() x 200, one byte a pixel.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+ private:
+  struct Cell {
+    char ch = ' ';
+    std::uint8_t foreground = 7;
+    std::uint8_t background = 0;
+  };
+  void putCharacter(char ch);
+  void newLine();
+  void scrollUp();
+  void drawGlyph(int row, int column, char ch);
+  void touch() { ++version_; }
+
+  int mode_ = 0;
+  int colourSwitch_ = 0;
+  int columns_ = 80;
+  int foreground_ = 7;
+  int background_ = 0;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool functionKeyLineHidden_ = false;
+  std::vector<Cell> cells_;             // kRows x columns_
+  std::vector<std::uint8_t> pixels_;    // graphics screens
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace vorlix

@@ -1,0 +1,2 @@
+// not yet built: the SDL2 backend
+namespace vorlix {}
