@@ -175,8 +175,11 @@ class Platform {
   void setModelByte(int value) { modelByte_ = value; }
   int freeStringSpace() { return 60000; }
   [[noreturn]] void endProgram();
-  // Lets the backend idle while the game polls the keyboard or the clock.
+  // Lets the backend idle while the game polls the keyboard or the clock: for Key until a key
+  // may have arrived, for Clock until the seconds reading may have changed.
   void idle(WaitReason why);
+  // Holds the game for a fixed time (the steps of the banner's rise).
+  void delay(std::int64_t micros);
   // The end of one tick of play.
   void endTick() { host_.endTick(); }
 

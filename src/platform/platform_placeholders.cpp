@@ -19,6 +19,7 @@ void Platform::randomize(int) {}
 float Platform::randomNumber() { return 0; }
 void Platform::endProgram() { throw ProgramEnd{}; }
 void Platform::idle(WaitReason) {}
+void Platform::delay(std::int64_t) {}
 void Platform::openFile(int, std::string_view, FileMode) {}
 void Platform::closeFiles() {}
 void Platform::writeFields(int, std::span<const PrintItem>) {}

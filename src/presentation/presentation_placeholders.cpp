@@ -6,6 +6,5 @@ void loadSpriteImages(Game&) {}  // not yet built
 void drawMan(Game&) {}           // not yet built
 void drawSeeker(Game&) {}        // not yet built
 void showStatusLine(Game&) {}    // not yet built
-void animateBanner(Game&) {}     // not yet built
 
 }  // namespace vorlix

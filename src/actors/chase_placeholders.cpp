@@ -2,7 +2,6 @@
 
 namespace vorlix {
 
-void movePlayer(Game&) {}         // not yet built
 void updateGap(Game&) {}          // not yet built
 void toggleGapSign(Game&) {}      // not yet built
 void moveSeeker(Game&) {}         // not yet built

@@ -1,0 +1,7 @@
+#include "flow/game.h"
+
+namespace vorlix {
+
+void movePlayer(Game&) {}  // not yet built
+
+}  // namespace vorlix

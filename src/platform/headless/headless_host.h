@@ -1,0 +1,64 @@
+#pragma once
+
+// The headless backend: no window, no audio device, no real time. The clock is virtual and
+// moves only as the game's own work moves it; keys come from scheduled events.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vorlix {
+
+// Thrown when the game waits for a key and no key event is left: the run is over.
+struct ScriptEnded {};
+
+class HeadlessHost : public Host {
+ public:
+  static constexpr std::int64_t kDefaultTickMicros = 55000;
+
+  struct Options {
+    int startSecondOfDay = 12 * 3600;  // 12:00:00
+    std::int64_t tickMicros = kDefaultTickMicros;
+  };
+
+  HeadlessHost();
+  explicit HeadlessHost(Options options);
+
+  // Key presses that arrive at `atMicros` (put into the keyboard buffer, in order, at the first
+  // read of the keyboard or passage of the clock at or after that time).
+  void scheduleKeys(std::int64_t atMicros, std::vector<Key> keys);
+  // An action run at the first moment the clock has reached `atMicros` (at the end of the tick
+  // that reaches it, inside a wait that passes it, or at a keyboard read). Used for snapshots
+  // and for the script's end (an action may throw).
+  void scheduleAction(std::int64_t atMicros, std::function<void()> action);
+
+  // Host
+  std::int64_t nowMicros() override { return now_; }
+  int startSecondOfDay() override { return options_.startSecondOfDay; }
+  void pollInput(Keyboard& keyboard) override;
+  void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
+  void endTick() override;
+
+  // Moves the clock forward (running every event passed on the way). For tests.
+  void advanceTo(std::int64_t micros);
+  std::int64_t tickMicros() const { return options_.tickMicros; }
+
+ private:
+  void runDueEvents();
+  bool hasKeyEvents() const;
+
+  Options options_;
+  std::int64_t now_ = 0;
+  // Events in order of time; equal times in the order they were scheduled.
+  struct Event {
+    std::vector<Key> keys;
+    std::function<void()> action;
+  };
+  std::multimap<std::int64_t, Event> events_;
+  Keyboard* keyboard_ = nullptr;
+};
+
+}  // namespace vorlix
