@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/game.h"
+#include "platform/headless/headless_host.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+namespace {
+
+Key ch(char c) {
+  return Key{c, 0};
+}
+
+TEST(HeadlessHost, KeysArriveAtTheirTimeAndWaitsMoveTheClock) {
+  HeadlessHost host;
+  Platform p(host);
+  host.scheduleKeys(2000, {ch('a')});
+  host.scheduleKeys(5000, {ch('b'), Key{0, scan::kUp}});
+  EXPECT_EQ(p.readKeyNoWait(), "");
+  EXPECT_EQ(p.readKeyWait(), "a");
+  EXPECT_EQ(host.nowMicros(), 2000);
+  EXPECT_EQ(p.readKeyNoWait(), "");
+  host.advanceTo(6000);
+  EXPECT_EQ(p.readKeyNoWait(), "b");
+  EXPECT_EQ(p.readKeyNoWait(), std::string("\0H", 2));
+  EXPECT_THROW(p.readKeyWait(), ScriptEnded);  // no key left to wait for
+}
+
+TEST(HeadlessHost, ActionsRunAtTheirOwnTimeInScheduleOrder) {
+  HeadlessHost host;
+  Platform p(host);
+  std::vector<std::string> seen;
+  auto note = [&](std::string what) {
+    return [&seen, &host, what] { seen.push_back(what + "@" + std::to_string(host.nowMicros())); };
+  };
+  host.scheduleAction(1000, note("first"));
+  host.scheduleKeys(1000, {ch('x')});
+  host.scheduleAction(1000, [&] { seen.push_back("keys " + std::to_string(p.keyboard().size())); });
+  host.scheduleAction(70000, note("late"));
+  host.scheduleAction(30000, note("mid"));
+  host.endTick();  // 55 ms
+  EXPECT_EQ(seen, (std::vector<std::string>{"first@1000", "keys 1", "mid@30000"}));
+  EXPECT_EQ(host.nowMicros(), HeadlessHost::kDefaultTickMicros);
+  p.delay(100000);
+  EXPECT_EQ(seen.back(), "late@70000");
+  EXPECT_EQ(host.nowMicros(), 155000);
+}
+
+TEST(HeadlessHost, WaitForAKeyRunsEveryActionOnTheWay) {
+  HeadlessHost host;
+  Platform p(host);
+  std::vector<std::int64_t> at;
+  host.scheduleAction(100, [&] { at.push_back(host.nowMicros()); });
+  host.scheduleAction(300, [&] { at.push_back(host.nowMicros()); });
+  host.scheduleKeys(300, {ch('k')});
+  host.scheduleAction(300, [&] { at.push_back(-host.nowMicros()); });
+  host.scheduleAction(900, [] { throw ScriptEnded{}; });
+  EXPECT_EQ(p.readKeyWait(), "k");
+  EXPECT_EQ(at, (std::vector<std::int64_t>{100, 300, -300}));
+  EXPECT_THROW(p.readKeyWait(), ScriptEnded);
+  EXPECT_EQ(host.nowMicros(), 300);  // no key left: the run ends where it is
+}
+
+TEST(Keyboard, AFullBufferDropsTheSixteenthKey) {
+  HeadlessHost host;
+  Platform p(host);
+  std::vector<Key> keys;
+  for (char c = 'a'; c < 'a' + 16; ++c) keys.push_back(ch(c));
+  host.scheduleKeys(0, keys);
+  std::string read;
+  for (std::string k; !(k = p.readKeyNoWait()).empty();) read += k;
+  EXPECT_EQ(read, "abcdefghijklmno");
+}
+
+TEST(Keyboard, WaitingReadTakesAWholeExtendedKey) {
+  HeadlessHost host;
+  Platform p(host);
+  host.scheduleKeys(0, {Key{0, scan::kLeft}, ch('q')});
+  EXPECT_EQ(p.readKeyWait(), std::string(1, '\0'));
+  EXPECT_EQ(p.readKeyWait(), "q");
+}
+
+TEST(InputLine, EchoesEditsAndLeavesTheCursorOnTheRow) {
+  HeadlessHost host;
+  Platform p(host);
+  p.setScreenMode(0);
+  p.setWidth(40);
+  p.clearScreen();
+  p.locate(5, 3);
+  // "AB", a Backspace, an arrow, a tab and Esc (ignored), "C,D E", Enter.
+  host.scheduleKeys(0, {ch('A'), ch('B'), ch(8), Key{0, scan::kRight}, ch(9), ch(27), ch('C'),
+                        ch(','), ch('D'), ch(' '), ch('E'), ch(13), ch('z')});
+  EXPECT_EQ(p.inputLine("Initials? "), "AC,D E");
+  EXPECT_EQ(p.readKeyNoWait(), "z");  // nothing read beyond Enter
+  const std::vector<std::string> rows = p.screen().textRows();
+  if (rows.empty()) GTEST_SKIP() << "the screen keeps no text yet";
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[4].substr(0, 20), "  Initials? AC,D E  ");
+  EXPECT_EQ(p.screen().cursorRow(), 5);
+  EXPECT_EQ(p.screen().cursorColumn(), 19);
+}
+
+TEST(InputLine, BackspaceOnAnEmptyLineDoesNothing) {
+  HeadlessHost host;
+  Platform p(host);
+  p.setScreenMode(0);
+  p.setWidth(40);
+  p.clearScreen();
+  host.scheduleKeys(0, {ch(8), ch(8), ch('x'), ch(8), ch(8), ch('y'), ch(13)});
+  EXPECT_EQ(p.inputLine(">"), "y");
+  const std::vector<std::string> rows = p.screen().textRows();
+  if (rows.empty()) GTEST_SKIP() << "the screen keeps no text yet";
+  EXPECT_EQ(rows[0].substr(0, 4), ">y  ");
+}
+
+TEST(Clock, TimeOfDayFollowsTheVirtualClockAndWrapsAtMidnight) {
+  HeadlessHost host(HeadlessHost::Options{23 * 3600 + 59 * 60 + 58, 55000});
+  Platform p(host);
+  EXPECT_EQ(p.timeOfDayText(), "23:59:58");
+  host.advanceTo(1'999'999);
+  EXPECT_EQ(p.timeOfDayText(), "23:59:59");
+  host.advanceTo(2'000'000);
+  EXPECT_EQ(p.timeOfDayText(), "00:00:00");
+  host.advanceTo(3'600'000'000LL + 62'000'000);
+  EXPECT_EQ(p.timeOfDayText(), "01:01:00");
+}
+
+TEST(Clock, IdleOnTheClockGoesToTheNextWholeSecond) {
+  HeadlessHost host;
+  Platform p(host);
+  host.advanceTo(1'250'000);
+  p.idle(WaitReason::Clock);
+  EXPECT_EQ(host.nowMicros(), 2'000'000);
+  p.idle(WaitReason::Clock);
+  EXPECT_EQ(host.nowMicros(), 3'000'000);
+}
+
+// The pause after a lost man ends at the fifth change of the seconds reading: between 4 and
+// 5 seconds after it starts, depending on where in the second it starts.
+TEST(PauseFor, ReturnsAtTheFifthChangeOfTheSeconds) {
+  for (std::int64_t start : {0LL, 1LL, 400'000LL, 999'999LL, 57'300'000LL}) {
+    HeadlessHost host(HeadlessHost::Options{12 * 3600 + 59, 55000});
+    Platform p(host);
+    Game g(p);
+    host.advanceTo(start);
+    g.flow.pauseSeconds = 5;
+    pauseFor(g);
+    const std::int64_t fifthChange = (start / 1'000'000 + 5) * 1'000'000;
+    EXPECT_EQ(host.nowMicros(), fifthChange) << start;
+  }
+}
+
+TEST(Random, IsDeterministicFromItsSeedAndBelowOne) {
+  HeadlessHost host;
+  Platform a(host);
+  Platform b(host);
+  a.randomize(42);
+  b.randomize(42);
+  float lowest = 1, highest = 0;
+  bool differs = false;
+  for (int i = 0; i < 20000; ++i) {
+    const float x = a.randomNumber();
+    ASSERT_EQ(x, b.randomNumber());
+    ASSERT_GE(x, 0.0f);
+    ASSERT_LT(x, 1.0f);
+    lowest = std::min(lowest, x);
+    highest = std::max(highest, x);
+  }
+  EXPECT_LT(lowest, 0.01f);
+  EXPECT_GT(highest, 0.99f);
+  b.randomize(43);
+  a.randomize(42);
+  for (int i = 0; i < 3; ++i) differs |= a.randomNumber() != b.randomNumber();
+  EXPECT_TRUE(differs);
+}
+
+}  // namespace
+}  // namespace vorlix
