@@ -1,0 +1,45 @@
+// Where a pixel lies on the grid: on a line, at a crossing or inside a box, and which boxes
+// lie beside it. All sums wrap as 16-bit integers, like the rest of the game's arithmetic.
+
+#include "flow/game.h"
+
+namespace vorlix {
+
+namespace {
+
+i16 wrap16(int value) {
+  return static_cast<i16>(value);
+}
+
+// Division that rounds towards minus infinity: -1 / 104 is -1, not 0.
+i16 floorDivide(i16 numerator, i16 denominator) {
+  int quotient = numerator / denominator;
+  if (numerator % denominator != 0 && ((numerator < 0) != (denominator < 0))) --quotient;
+  return wrap16(quotient);
+}
+
+}  // namespace
+
+i16 positionClass(const BoardGeometry& b, i16 x, i16 y) {
+  const bool onVertical = wrap16(x - b.boardLeft) % b.boxWidth == 0;
+  const bool onHorizontal = wrap16(y - b.boardTop) % b.boxHeight == 0;
+  return wrap16((onVertical ? 1 : 0) + (onHorizontal ? 2 : 0));
+}
+
+i16 boxColumnOf(const BoardGeometry& b, i16 x) {
+  return floorDivide(wrap16(x - b.boardLeft - 1), b.boxWidth);
+}
+
+i16 boxRowOf(const BoardGeometry& b, i16 y) {
+  return floorDivide(wrap16(y - b.boardTop - 1), b.boxHeight);
+}
+
+i16 boxColumnRightOf(const BoardGeometry& b, i16 x, i16 y) {
+  return wrap16(boxColumnOf(b, x) + (positionClass(b, x, y) == 1 ? 1 : 0));
+}
+
+i16 boxRowBelowOf(const BoardGeometry& b, i16 x, i16 y) {
+  return wrap16(boxRowOf(b, y) + (positionClass(b, x, y) == 2 ? 1 : 0));
+}
+
+}  // namespace vorlix
