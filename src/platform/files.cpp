@@ -401,8 +401,9 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
       f.takeLineEnd();
       lineEnded = true;
     }
-    const std::optional<double> parsed = tooLong ? std::nullopt : parseNumber(text);
+    const std::optional<double> parsed = parseNumber(text);
     if (!parsed) fail("Type mismatch");
+    if (tooLong) fail("Overflow");  // more digits than any variable holds
     double value = *parsed;
     if (type == FieldType::Single) {
       if (std::fabs(value) > std::numeric_limits<float>::max()) fail("Overflow");
