@@ -34,7 +34,7 @@ class Screen {
   // with the colour switch off. colourSwitch < 0 means "not named". A real change of mode
   // clears the screen.
   void setScreenMode(int mode, int colourSwitch = -1, int page = 0);
-  void setWidth(int columns);  // 40 or 80
+  void setWidth(int columns);                      // 40 or 80
   void setColour(int foreground, int background);  // text screen
   void clearScreen();
   void hideFunctionKeyLine();
@@ -56,7 +56,7 @@ class Screen {
   // --- inspection, for the backends and the runner ---
   int mode() const { return mode_; }
   int textColumns() const { return columns_; }
-  int pixelWidth() const;  // 320 or 640
+  int pixelWidth() const;    // 320 or 640
   int bitsPerPixel() const;  // 2 (graphics), 1 (fine graphics), 0 (text)
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
@@ -82,6 +82,12 @@ class Screen {
   void newLine();
   void scrollUp();
   void drawGlyph(int row, int column, char ch);
+  void resetCells();
+  void requireGraphics() const;
+  int colourMask() const { return mode_ == 1 ? 3 : 1; }
+  int textColour() const { return mode_ == 1 ? 3 : 1; }  // of text on the graphics screens
+  Cell& cellAt(int row, int column);
+  std::uint8_t& pixelAt(int x, int y);
   void touch() { ++version_; }
 
   int mode_ = 0;
@@ -92,8 +98,9 @@ class Screen {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool functionKeyLineHidden_ = false;
-  std::vector<Cell> cells_;             // kRows x columns_
-  std::vector<std::uint8_t> pixels_;    // graphics screens
+  std::vector<Cell> cells_;           // kRows x columns_: the text screen, and on every screen
+                                      // the character last printed in each cell
+  std::vector<std::uint8_t> pixels_;  // pixelWidth() x kHeight
   std::uint64_t version_ = 0;
 };
 

@@ -1,0 +1,360 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "platform/errors.h"
+#include "platform/font.h"
+#include "platform/print_using.h"
+
+namespace vorlix {
+
+namespace {
+
+constexpr int kTextWindowRows = 24;  // rows 1..24 scroll; row 25 stays put
+constexpr int kCellSize = 8;
+
+[[noreturn]] void illegalFunctionCall() {
+  throw RuntimeError(kIllegalFunctionCall);
+}
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+constexpr std::array<Rgb, 16> kTextPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+constexpr std::array<Rgb, 4> kGraphicsPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+constexpr std::array<Rgb, 2> kFinePalette = {{{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}}};
+
+// The byte `index` of an image's pixel data: two bytes to an element, the first in its low half.
+std::uint8_t imageByte(const SpriteImage& image, std::size_t index) {
+  const auto element = static_cast<std::uint16_t>(image.elements[2 + index / 2]);
+  return static_cast<std::uint8_t>(index % 2 == 0 ? element & 0xFF : element >> 8);
+}
+
+}  // namespace
+
+Screen::Screen() {
+  resetCells();
+}
+
+int Screen::pixelWidth() const {
+  return mode_ == 0 ? columns_ * kCellSize : (mode_ == 1 ? 320 : 640);
+}
+
+int Screen::bitsPerPixel() const {
+  return mode_ == 0 ? 0 : (mode_ == 1 ? 2 : 1);
+}
+
+Screen::Cell& Screen::cellAt(int row, int column) {
+  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
+
+std::uint8_t& Screen::pixelAt(int x, int y) {
+  return pixels_[static_cast<std::size_t>(y * pixelWidth() + x)];
+}
+
+// Blank cells in the current colours, dark pixels and the cursor home: the look of a screen
+// that was just cleared or switched.
+void Screen::resetCells() {
+  const Cell blank{' ', static_cast<std::uint8_t>(foreground_),
+                   static_cast<std::uint8_t>(background_)};
+  cells_.assign(static_cast<std::size_t>(kRows * columns_), blank);
+  pixels_.assign(static_cast<std::size_t>(pixelWidth() * kHeight), 0);
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  touch();
+}
+
+void Screen::setScreenMode(int mode, int colourSwitch, int page) {
+  if (mode < 0 || mode > 2 || page < 0 || page > 7) illegalFunctionCall();
+  if (colourSwitch >= 0) colourSwitch_ = colourSwitch != 0 ? 1 : 0;
+  if (mode == mode_) return;
+  mode_ = mode;
+  // The graphics screens have their own cell grids; the text screen keeps the width it has.
+  if (mode_ == 1) columns_ = 40;
+  if (mode_ == 2) columns_ = 80;
+  resetCells();
+}
+
+void Screen::setWidth(int columns) {
+  if (columns != 40 && columns != 80) illegalFunctionCall();
+  // The graphics screens have a fixed number of columns.
+  if (mode_ != 0 || columns == columns_) return;
+  columns_ = columns;
+  resetCells();
+}
+
+void Screen::setColour(int foreground, int background) {
+  if (foreground < 0 || foreground > 15 || background < 0 || background > 7) {
+    illegalFunctionCall();
+  }
+  foreground_ = foreground;
+  background_ = background;
+}
+
+void Screen::clearScreen() {
+  resetCells();
+}
+
+void Screen::hideFunctionKeyLine() {
+  functionKeyLineHidden_ = true;
+}
+
+void Screen::locate(int row, int column) {
+  if (row < 1 || row > kRows || column < 1 || column > columns_) illegalFunctionCall();
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Screen::printText(std::string_view text, bool newLine) {
+  for (char ch : text) putCharacter(ch);
+  if (newLine) this->newLine();
+}
+
+void Screen::printUsing(std::string_view format, std::span<const PrintItem> items, bool newLine) {
+  printText(formatUsing(format, items), newLine);
+}
+
+void Screen::putCharacter(char ch) {
+  Cell& cell = cellAt(cursorRow_, cursorColumn_);
+  cell.ch = ch;
+  cell.foreground = static_cast<std::uint8_t>(foreground_);
+  cell.background = static_cast<std::uint8_t>(background_);
+  if (mode_ != 0) drawGlyph(cursorRow_, cursorColumn_, ch);
+  touch();
+  if (cursorColumn_ < columns_) {
+    ++cursorColumn_;
+  } else if (cursorRow_ == kRows) {
+    cursorColumn_ = 1;  // the bottom row never scrolls by itself: the text goes on at its start
+  } else {
+    newLine();
+  }
+}
+
+void Screen::newLine() {
+  if (cursorRow_ >= kTextWindowRows) {
+    scrollUp();
+    cursorRow_ = kTextWindowRows;
+  } else {
+    ++cursorRow_;
+  }
+  cursorColumn_ = 1;
+}
+
+void Screen::scrollUp() {
+  const auto rowCells = static_cast<std::ptrdiff_t>(columns_);
+  const auto windowEnd = cells_.begin() + kTextWindowRows * rowCells;
+  std::move(cells_.begin() + rowCells, windowEnd, cells_.begin());
+  std::fill(
+      windowEnd - rowCells, windowEnd,
+      Cell{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)});
+  if (mode_ != 0) {
+    const auto rowPixels = static_cast<std::ptrdiff_t>(pixelWidth()) * kCellSize;
+    const auto pixelsEnd = pixels_.begin() + kTextWindowRows * rowPixels;
+    std::move(pixels_.begin() + rowPixels, pixelsEnd, pixels_.begin());
+    std::fill(pixelsEnd - rowPixels, pixelsEnd, std::uint8_t{0});
+  }
+  touch();
+}
+
+void Screen::drawGlyph(int row, int column, char ch) {
+  const std::array<std::uint8_t, 8>& glyph = glyphRows(static_cast<unsigned char>(ch));
+  const int left = (column - 1) * kCellSize;
+  const int top = (row - 1) * kCellSize;
+  const auto ink = static_cast<std::uint8_t>(textColour());
+  for (int y = 0; y < kCellSize; ++y) {
+    for (int x = 0; x < kCellSize; ++x) {
+      const bool lit = (glyph[static_cast<std::size_t>(y)] >> (7 - x) & 1) != 0;
+      pixelAt(left + x, top + y) = lit ? ink : 0;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- graphics
+
+void Screen::requireGraphics() const {
+  if (mode_ == 0) illegalFunctionCall();
+}
+
+void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
+  requireGraphics();
+  const int right = pixelWidth() - 1;
+  x1 = std::clamp(x1, 0, right);
+  x2 = std::clamp(x2, 0, right);
+  y1 = std::clamp(y1, 0, kHeight - 1);
+  y2 = std::clamp(y2, 0, kHeight - 1);
+  const auto ink = static_cast<std::uint8_t>(colour & colourMask());
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
+  const int stepX = x1 < x2 ? 1 : -1;
+  const int stepY = y1 < y2 ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    pixelAt(x1, y1) = ink;
+    if (x1 == x2 && y1 == y2) break;
+    const int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x1 += stepX;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y1 += stepY;
+    }
+  }
+  touch();
+}
+
+void Screen::drawBox(int x1, int y1, int x2, int y2, int colour) {
+  requireGraphics();
+  drawLine(x1, y1, x2, y1, colour);
+  drawLine(x1, y2, x2, y2, colour);
+  drawLine(x1, y1, x1, y2, colour);
+  drawLine(x2, y1, x2, y2, colour);
+}
+
+void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
+  requireGraphics();
+  const int right = pixelWidth() - 1;
+  const int left = std::clamp(std::min(x1, x2), 0, right);
+  const int last = std::clamp(std::max(x1, x2), 0, right);
+  const int top = std::clamp(std::min(y1, y2), 0, kHeight - 1);
+  const int bottom = std::clamp(std::max(y1, y2), 0, kHeight - 1);
+  const auto ink = static_cast<std::uint8_t>(colour & colourMask());
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= last; ++x) pixelAt(x, y) = ink;
+  }
+  touch();
+}
+
+int Screen::readPixel(int x, int y) const {
+  if (mode_ == 0 || x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight) return -1;
+  return pixels_[static_cast<std::size_t>(y * pixelWidth() + x)];
+}
+
+void Screen::getImage(int x1, int y1, int x2, int y2, SpriteImage& image) const {
+  requireGraphics();
+  const int left = std::min(x1, x2);
+  const int right = std::max(x1, x2);
+  const int top = std::min(y1, y2);
+  const int bottom = std::max(y1, y2);
+  if (left < 0 || top < 0 || right >= pixelWidth() || bottom >= kHeight) illegalFunctionCall();
+  const int bits = bitsPerPixel();
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  const int widthBits = width * bits;
+  const auto rowBytes = static_cast<std::size_t>((widthBits + 7) / 8);
+  std::vector<std::uint8_t> bytes(rowBytes * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int value = pixels_[static_cast<std::size_t>((top + y) * pixelWidth() + left + x)];
+      const int bit = x * bits;
+      std::uint8_t& byte = bytes[static_cast<std::size_t>(y) * rowBytes + bit / 8];
+      byte = static_cast<std::uint8_t>(byte | value << (8 - bits - bit % 8));
+    }
+  }
+  image.elements.assign(2 + (bytes.size() + 1) / 2, 0);
+  image.elements[0] = static_cast<std::int16_t>(widthBits);
+  image.elements[1] = static_cast<std::int16_t>(height);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto element = static_cast<std::uint16_t>(image.elements[2 + i / 2]);
+    element = static_cast<std::uint16_t>(i % 2 == 0 ? element | bytes[i] : element | bytes[i] << 8);
+    image.elements[2 + i / 2] = static_cast<std::int16_t>(element);
+  }
+}
+
+void Screen::putImageXor(int x, int y, const SpriteImage& image) {
+  requireGraphics();
+  if (image.elements.size() < 2) illegalFunctionCall();
+  const int widthBits = image.elements[0];
+  const int height = image.elements[1];
+  if (widthBits < 0 || height < 0) illegalFunctionCall();
+  const int bits = bitsPerPixel();
+  const int width = widthBits / bits;
+  const auto rowBytes = static_cast<std::size_t>((widthBits + 7) / 8);
+  const std::size_t byteCount = rowBytes * static_cast<std::size_t>(height);
+  if (image.elements.size() < 2 + (byteCount + 1) / 2) illegalFunctionCall();
+  if (x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight || x + width > pixelWidth() ||
+      y + height > kHeight) {
+    illegalFunctionCall();
+  }
+  const int mask = (1 << bits) - 1;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const int bit = column * bits;
+      const std::uint8_t byte = imageByte(
+          image, static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(bit / 8));
+      const int value = byte >> (8 - bits - bit % 8) & mask;
+      std::uint8_t& pixel = pixelAt(x + column, y + row);
+      pixel = static_cast<std::uint8_t>(pixel ^ value);
+    }
+  }
+  touch();
+}
+
+// ---------------------------------------------------------------- inspection
+
+std::vector<std::string> Screen::textRows() const {
+  std::vector<std::string> rows;
+  rows.reserve(kRows);
+  for (int row = 0; row < kRows; ++row) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(columns_));
+    for (int column = 0; column < columns_; ++column) {
+      text += cells_[static_cast<std::size_t>(row * columns_ + column)].ch;
+    }
+    rows.push_back(std::move(text));
+  }
+  return rows;
+}
+
+void Screen::renderRgb(std::vector<std::uint8_t>& rgb) const {
+  const int width = pixelWidth();
+  rgb.resize(static_cast<std::size_t>(width) * kHeight * 3);
+  auto out = rgb.begin();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Rgb colour{};
+      if (mode_ == 0) {
+        const Cell& cell =
+            cells_[static_cast<std::size_t>((y / kCellSize) * columns_ + x / kCellSize)];
+        const std::uint8_t rowBits =
+            glyphRows(static_cast<unsigned char>(cell.ch))[static_cast<std::size_t>(y % kCellSize)];
+        const bool lit = (rowBits >> (7 - x % kCellSize) & 1) != 0;
+        colour = kTextPalette[lit ? cell.foreground : cell.background];
+      } else {
+        const std::uint8_t value = pixels_[static_cast<std::size_t>(y * width + x)];
+        colour = mode_ == 1 ? kGraphicsPalette[value & 3] : kFinePalette[value & 1];
+      }
+      *out++ = colour.r;
+      *out++ = colour.g;
+      *out++ = colour.b;
+    }
+  }
+}
+
+}  // namespace vorlix
