@@ -78,12 +78,9 @@ TEST(BoardLayout, CornerBlocksRunInACycleOfThreePatterns) {
     const char* picture;
   };
   const Case cases[] = {
-      {5,
-       "oooooooo\noooooooo\noooooooo\noooooooo\nXXooooXX\nXXooooXX\nXXooooXX\n"},
-      {6,
-       "XXooooXX\nXXooooXX\noooooooo\noooooooo\noooooooo\nXXooooXX\nXXooooXX\n"},
-      {7,
-       "XXooooXX\nXXooooXX\nXXooooXX\noooooooo\noooooooo\noooooooo\noooooooo\n"},
+      {5, "oooooooo\noooooooo\noooooooo\noooooooo\nXXooooXX\nXXooooXX\nXXooooXX\n"},
+      {6, "XXooooXX\nXXooooXX\noooooooo\noooooooo\noooooooo\nXXooooXX\nXXooooXX\n"},
+      {7, "XXooooXX\nXXooooXX\nXXooooXX\noooooooo\noooooooo\noooooooo\noooooooo\n"},
       {18,
        "XXooooXX\nXXooooXX\nXXooooXX\noooooooo\noooooooo\noooooooo\noooooooo\n"
        "XXooooXX\nXXooooXX\nXXooooXX\n"},
