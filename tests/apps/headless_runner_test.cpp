@@ -1,0 +1,129 @@
+// The vorlix-headless program from the outside: exit codes, messages and repeatable output.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessRunnerTest : public ::testing::Test {
+ protected:
+  HeadlessRunnerTest() {
+    std::string pattern = (fs::temp_directory_path() / "vorlix-runner-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data());
+  }
+  ~HeadlessRunnerTest() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // Runs the program in `workDir` (its start directory); returns the exit status.
+  int run(const fs::path& workDir, const std::string& args) {
+    const std::string command = "cd '" + workDir.string() + "' && '" VORLIX_HEADLESS_BIN "' " +
+                                args + " 2>'" + (dir / "stderr.txt").string() + "' >/dev/null";
+    const int status = std::system(command.c_str());
+    errors = read(dir / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::map<std::string, std::string> filesIn(const fs::path& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(d)) {
+      if (e.is_regular_file()) files[e.path().filename().string()] = read(e.path());
+    }
+    return files;
+  }
+
+  fs::path dir;
+  std::string errors;
+};
+
+TEST_F(HeadlessRunnerTest, BadOptionsExitTwoAndRunNothing) {
+  write(dir / "s.txt", "0 json state.json\n");
+  fs::create_directory(dir / "game");
+  for (const std::string args : {"--tick-ms 0 s.txt", "--bogus 1 s.txt", "--dir nowhere s.txt",
+                                 "--clock 12:61:00 s.txt", "--dir game", "missing.txt"}) {
+    EXPECT_EQ(run(dir, args), 2) << args;
+    EXPECT_NE(errors, "") << args;
+    EXPECT_FALSE(fs::exists(dir / "state.json")) << args;
+    EXPECT_TRUE(fs::is_empty(dir / "game")) << args;
+  }
+}
+
+TEST_F(HeadlessRunnerTest, ABadScriptLineExitsTwoNamingTheLine) {
+  fs::create_directory(dir / "game");
+  write(dir / "s.txt", "# start\n0 json state.json\n\n200 key Enter Entr\n300 end\n");
+  EXPECT_EQ(run(dir, "--dir game s.txt"), 2);
+  EXPECT_NE(errors.find("line 4"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Entr"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(dir / "state.json"));
+  EXPECT_TRUE(fs::is_empty(dir / "game"));
+}
+
+// Whatever the game does with the keys, two runs of one script give the same bytes.
+TEST_F(HeadlessRunnerTest, ARunIsRepeatableByteForByte) {
+  const std::string script =
+      "0 png shot0.png\n"
+      "0 json state0.json\n"
+      "1000 key Enter\n"
+      "2000 text abc\n"
+      "2500 key Enter\n"
+      "4000 png shot1.png\n"
+      "4000 json state1.json\n"
+      "4000 key p\n"
+      "9000 json state2.json\n"
+      "9000 png shot2.png\n"
+      "9000 key Right Right Down\n"
+      "15000 json state3.json\n"
+      "15000 end\n";
+  std::map<std::string, std::string> firstRun;
+  for (const char* name : {"one", "two"}) {
+    const fs::path work = dir / name;
+    fs::create_directories(work / "game");
+    write(work / "s.txt", script);
+    EXPECT_EQ(run(work, "--clock 08:30:15 --dir game s.txt"), 0) << errors;
+    std::map<std::string, std::string> files = filesIn(work);
+    for (const auto& [file, bytes] : filesIn(work / "game")) files["game/" + file] = bytes;
+    if (firstRun.empty()) {
+      firstRun = files;
+    } else {
+      EXPECT_EQ(files, firstRun);
+    }
+  }
+  ASSERT_TRUE(firstRun.count("shot0.png"));
+  EXPECT_EQ(firstRun["shot0.png"].substr(0, 8), "\x89PNG\r\n\x1a\n");
+  ASSERT_TRUE(firstRun.count("state0.json"));
+  const nlohmann::json state = nlohmann::json::parse(firstRun["state0.json"]);
+  EXPECT_EQ(state["timeMs"], 0);
+  EXPECT_EQ(state["textRows"].size(), 25u);
+  EXPECT_EQ(state["highScores"].size(), 10u);
+}
+
+TEST_F(HeadlessRunnerTest, EndStopsTheRunAtItsPlace) {
+  write(dir / "s.txt", "0 json before.json\n0 end\n0 json after.json\n5000 key Enter\n");
+  EXPECT_EQ(run(dir, "s.txt"), 0) << errors;
+  EXPECT_TRUE(fs::exists(dir / "before.json"));
+  EXPECT_FALSE(fs::exists(dir / "after.json"));
+}
+
+TEST_F(HeadlessRunnerTest, ASnapshotThatCannotBeWrittenIsARunTimeError) {
+  write(dir / "s.txt", "0 png no/such/dir/shot.png\n");
+  EXPECT_EQ(run(dir, "s.txt"), 1);
+  EXPECT_NE(errors.find("no/such/dir/shot.png"), std::string::npos) << errors;
+}
+
+}  // namespace
