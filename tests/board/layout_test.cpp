@@ -103,5 +103,36 @@ TEST(BoardLayout, ASmallBoardLeavesTheLedgerOfALargerOneBeyondItsEdges) {
   EXPECT_EQ(b.g.board.boxesLeft, 9);
 }
 
+TEST(BoardLayout, BlockedBoxesAreNotDrawnSoTheirOuterSidesStayBlack) {
+  BoardGame b(5);  // bottom corners: boxes 36 x 24 from (16, 16); (0..1, 4..6) blocked
+  struct Case {
+    int x, y, colour;
+    const char* what;
+  };
+  const Case cases[] = {
+      {16, 16, 1, "the board's top-left corner"},
+      {16, 100, 1, "left edge beside an open box"},
+      {16, 150, 0, "left edge beside the block"},
+      {30, 112, 1, "top of the block, shared with an open box"},
+      {30, 160, 0, "between two blocked boxes"},
+      {88, 150, 1, "right side of the block, shared with an open box"},
+      {30, 184, 0, "bottom edge under the block"},
+      {100, 184, 1, "bottom edge under an open box"},
+      {30, 30, 0, "inside an open box"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(b.pixel(c.x, c.y), c.colour) << c.what;
+}
+
+TEST(BoardLayout, TheBannerStandsAboveTheBoard) {
+  BoardGame b(1);
+  EXPECT_EQ(b.pixel(83, 0), 0);
+  EXPECT_EQ(b.pixel(84, 0), 2);   // left wing
+  EXPECT_EQ(b.pixel(132, 0), 1);  // the panel
+  EXPECT_EQ(b.pixel(235, 8), 2);  // right wing
+  EXPECT_EQ(b.pixel(236, 8), 0);
+  EXPECT_EQ(b.pixel(132, 9), 0);   // the row under it is clear
+  EXPECT_EQ(b.pixel(132, 10), 1);  // the board's top line
+}
+
 }  // namespace
 }  // namespace vorlix

@@ -105,5 +105,28 @@ TEST(SpriteImages, BannerHasRedWingsAndTheNameOnACyanPanel) {
   for (int cell = 0; cell < 6; ++cell) EXPECT_GT(letterPixels[cell], 10) << "letter " << cell;
 }
 
+TEST(SpriteImages, TheFiguresAreDrawnByExclusiveOrAroundTheirPlaces) {
+  testing::BoardGame b(1);
+  b.g.actors.playerX = 60;  // on the top line
+  b.g.actors.playerY = 10;
+  const std::vector<std::uint8_t> board = b.platform.screen().pixels();
+  drawMan(b.g);
+  // Row 4 of the man, 22111122, lies on the cyan line: red turns white, cyan turns black.
+  EXPECT_EQ(b.pixel(56, 10), 3);
+  EXPECT_EQ(b.pixel(58, 10), 0);
+  EXPECT_EQ(b.pixel(60, 10), 0);  // his own place
+  EXPECT_EQ(b.pixel(63, 10), 3);
+  EXPECT_EQ(b.pixel(59, 7), 2);   // his head, over black
+  EXPECT_EQ(b.pixel(64, 10), 1);  // right of the image
+  drawMan(b.g);
+  EXPECT_EQ(b.platform.screen().pixels(), board);
+
+  drawSeeker(b.g);                  // in the bottom-right corner, (316, 190)
+  EXPECT_EQ(b.pixel(316, 189), 3);  // red over the right-hand line
+  EXPECT_EQ(b.pixel(313, 187), 1);  // cyan tip over black
+  drawSeeker(b.g);
+  EXPECT_EQ(b.platform.screen().pixels(), board);
+}
+
 }  // namespace
 }  // namespace vorlix
