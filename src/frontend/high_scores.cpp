@@ -1,0 +1,113 @@
+// The table of the ten best results: its order, its showing on the menu screen, and the
+// records at the end of a game.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "flow/game.h"
+
+namespace vorlix {
+
+namespace {
+
+constexpr int kRows = 10;
+
+HighScoreEntry& row(Game& g, int index) {
+  return g.frontEnd.highScores.rows[static_cast<std::size_t>(index)];
+}
+
+// True when `playerSlot` names a row that holds the signed-in player's initials. A read of the
+// file that was cut short can leave the player without a row; the slot then names somebody
+// else's, and that row is not ours to touch.
+bool playerOwnsSlot(Game& g) {
+  const FrontEndState& fe = g.frontEnd;
+  if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= kRows) {
+    return false;
+  }
+  return row(g, fe.playerSlot).initials == fe.playerInitials;
+}
+
+}  // namespace
+
+void sortHighScores(Game& g) {
+  // A selection sort with a strict comparison: among equal scores the earliest row is chosen
+  // at every step, so the order of ties follows from it. Free rows rank at -1.
+  for (int i = 0; i < kRows - 1; ++i) {
+    int m = i;
+    if (row(g, m).initials.empty()) {
+      row(g, m).score = -1;
+    }
+    for (int j = i + 1; j < kRows; ++j) {
+      if (row(g, j).initials.empty()) {
+        row(g, j).score = -1;
+      }
+      if (row(g, j).score > row(g, m).score) {
+        m = j;
+      }
+    }
+    HighScoreEntry& a = row(g, i);
+    HighScoreEntry& b = row(g, m);
+    std::swap(a.score, b.score);
+    std::swap(a.initials, b.initials);
+    std::swap(a.level, b.level);
+  }
+}
+
+void showHighScores(Game& g) {
+  Platform& p = g.platform;
+  FrontEndState& fe = g.frontEnd;
+  sortHighScores(g);
+  // The heading and every row before the first colour change take the colours the caller left:
+  // light magenta right after a sign-in, light grey otherwise.
+  p.locate(3, 1);
+  p.printText(std::string(39, ' '), false);
+  p.locate(3, 1);
+  p.printText("High scores:");
+  p.printText("");
+  for (int i = 0; i < kRows; ++i) {
+    p.locate(5 + i, 10);
+    p.printText(std::string(30, ' '), false);
+    p.locate(5 + i, 10);
+    const HighScoreEntry& r = row(g, i);
+    if (r.initials.empty()) {
+      continue;
+    }
+    if (r.initials == fe.playerInitials) {
+      p.setColour(14, 0);
+      fe.playerSlot = static_cast<i16>(i);
+    }
+    p.printUsing("\\ \\    ######    ##",
+                 {r.initials, static_cast<double>(r.score), static_cast<double>(r.level)}, true);
+    p.setColour(7, 0);
+  }
+}
+
+void recordGameResult(Game& g) {
+  Platform& p = g.platform;
+  while (!p.readKeyNoWait().empty()) {
+  }
+  if (!playerOwnsSlot(g)) {
+    return;
+  }
+  HighScoreEntry& own = row(g, g.frontEnd.playerSlot);
+  const float score = g.flow.score;
+  if (own.score >= score) {
+    return;
+  }
+  clearMessageRow(g);
+  p.printText("PERSONAL HIGH!", false);
+  if (row(g, 0).score < score) {
+    p.printText("  ALL TIME HIGH!", false);
+  }
+  p.playMusic("MF");
+  for (int i = 0; i < 4; ++i) {
+    p.playTone(150, 1);
+    p.playTone(500, 3);
+  }
+  own.score = score;
+  own.level = g.flow.level;
+  saveHighScores(g);
+}
+
+}  // namespace vorlix
