@@ -1,0 +1,91 @@
+// The seeker: one step a tick along the lines, heading for the man at every crossing and never
+// turning back on itself.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "flow/game.h"
+
+namespace vorlix {
+
+namespace {
+
+i16 wrap16(int value) {
+  return static_cast<i16>(value);
+}
+
+// Two directions are opposite when they differ by exactly 2 (up/down, left/right).
+bool turnsBack(i16 direction, i16 from) {
+  return std::abs(direction - from) == 2;
+}
+
+// The direction to take from a crossing, towards the man.
+i16 chooseDirection(const Game& g) {
+  const ActorState& a = g.actors;
+  const BoardGeometry& geo = g.board.geometry;
+
+  // How far apart the two are, in boxes; positive when the seeker lies right of or below him.
+  int columnDistance = boxColumnOf(geo, a.seekerX) - boxColumnOf(geo, a.playerX);
+  int rowDistance = boxRowOf(geo, a.seekerY) - boxRowOf(geo, a.playerY);
+  if (columnDistance == 0 && rowDistance == 0) {
+    // In the same box: in pixels, the vertical scaled to the box's proportions.
+    columnDistance = wrap16(a.seekerX - a.playerX);
+    const float scaled = static_cast<float>(a.seekerY - a.playerY) *
+                         static_cast<float>(geo.boxWidth) / static_cast<float>(geo.boxHeight);
+    rowDistance = wrap16(static_cast<int>(std::lround(scaled)));
+  }
+
+  bool horizontal = std::abs(rowDistance) <= std::abs(columnDistance);  // a tie goes across
+  bool retried = false;
+  for (;;) {
+    i16 direction = 0;
+    if (horizontal) {
+      direction = columnDistance > 0 ? 2 : 4;
+    } else {
+      direction = rowDistance > 0 ? 1 : 3;
+    }
+    if (!turnsBack(direction, a.seekerDirection)) return direction;
+    // Never back the way it came: try the other axis once.
+    if (retried) return a.seekerDirection;
+    retried = true;
+    horizontal = !horizontal;
+  }
+}
+
+}  // namespace
+
+void moveSeeker(Game& g) {
+  ActorState& a = g.actors;
+  const BoardGeometry& geo = g.board.geometry;
+  const i16 step = g.board.seekerStep;
+
+  i16 direction = a.seekerDirection;
+  const i16 where = positionClass(geo, a.seekerX, a.seekerY);
+  if (where != 1 && where != 2) direction = chooseDirection(g);  // a crossing: decide afresh
+
+  i16 x = a.seekerX;
+  i16 y = a.seekerY;
+  switch (direction) {
+    case 1:
+      y = wrap16(y - step);
+      break;
+    case 2:
+      x = wrap16(x - step);
+      break;
+    case 3:
+      y = wrap16(y + step);
+      break;
+    default:
+      x = wrap16(x + step);
+      break;
+  }
+  // Off the board or onto background (a gap, an undrawn line): it waits where it is.
+  if (x < geo.boardLeft || x > geo.boardRight || y < geo.boardTop || y > geo.boardBottom) return;
+  if (g.platform.readPixel(x, y) == 0) return;
+
+  a.seekerX = x;
+  a.seekerY = y;
+  a.seekerDirection = direction;
+}
+
+}  // namespace vorlix
