@@ -798,7 +798,9 @@ constexpr Glyph packGlyph(const GlyphArt& art) {
     std::uint8_t bits = 0;
     for (std::size_t column = 0; column < 8; ++column) {
       bits = static_cast<std::uint8_t>(bits << 1);
-      if (art.rows[row][column] == '#') bits |= 1;
+      if (art.rows[row][column] == '#') {
+        bits |= 1;
+      }
     }
     glyph[row] = bits;
   }
@@ -807,11 +809,17 @@ constexpr Glyph packGlyph(const GlyphArt& art) {
 
 constexpr bool artIsWellFormed() {
   for (std::size_t i = 0; i < std::size(kArt); ++i) {
-    if (kArt[i].ch != static_cast<char>(32 + i)) return false;
+    if (kArt[i].ch != static_cast<char>(32 + i)) {
+      return false;
+    }
     for (std::string_view row : kArt[i].rows) {
-      if (row.size() != 8) return false;
+      if (row.size() != 8) {
+        return false;
+      }
       for (char c : row) {
-        if (c != '#' && c != '.') return false;
+        if (c != '#' && c != '.') {
+          return false;
+        }
       }
     }
   }
@@ -823,8 +831,12 @@ static_assert(artIsWellFormed(), "glyphs in character order, eight rows of eight
 constexpr std::array<Glyph, 256> buildFont() {
   std::array<Glyph, 256> font{};
   const Glyph box = packGlyph(kBoxArt);
-  for (std::size_t ch = 1; ch < font.size(); ++ch) font[ch] = box;
-  for (std::size_t i = 0; i < std::size(kArt); ++i) font[32 + i] = packGlyph(kArt[i]);
+  for (std::size_t ch = 1; ch < font.size(); ++ch) {
+    font[ch] = box;
+  }
+  for (std::size_t i = 0; i < std::size(kArt); ++i) {
+    font[32 + i] = packGlyph(kArt[i]);
+  }
   return font;
 }
 

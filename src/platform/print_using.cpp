@@ -44,23 +44,33 @@ std::optional<Field> fieldAt(std::string_view format, std::size_t at) {
   }
   if (c == '\\') {
     std::size_t i = at + 1;
-    while (i < format.size() && format[i] == ' ') ++i;
-    if (i >= format.size() || format[i] != '\\') return std::nullopt;
+    while (i < format.size() && format[i] == ' ') {
+      ++i;
+    }
+    if (i >= format.size() || format[i] != '\\') {
+      return std::nullopt;
+    }
     field.kind = Field::Kind::kString;
     field.end = i + 1;
     field.width = field.end - at;
     return field;
   }
   const bool pointFirst = c == '.' && at + 1 < format.size() && format[at + 1] == '#';
-  if (c != '#' && !pointFirst) return std::nullopt;
+  if (c != '#' && !pointFirst) {
+    return std::nullopt;
+  }
   std::size_t i = at;
-  while (i < format.size() && format[i] == '#') ++i;
+  while (i < format.size() && format[i] == '#') {
+    ++i;
+  }
   field.integerDigits = i - at;
   if (i < format.size() && format[i] == '.') {
     field.hasPoint = true;
     ++i;
     const std::size_t decimalsBegin = i;
-    while (i < format.size() && format[i] == '#') ++i;
+    while (i < format.size() && format[i] == '#') {
+      ++i;
+    }
     field.decimals = i - decimalsBegin;
   }
   field.end = i;
@@ -73,11 +83,15 @@ std::optional<Field> copyTextToField(std::string_view format, std::size_t& at, s
   while (at < format.size()) {
     if (format[at] == '_') {
       // The character after it prints as it is; a "_" at the very end prints itself.
-      if (at + 1 < format.size()) ++at;
+      if (at + 1 < format.size()) {
+        ++at;
+      }
       out += format[at++];
       continue;
     }
-    if (std::optional<Field> field = fieldAt(format, at)) return field;
+    if (std::optional<Field> field = fieldAt(format, at)) {
+      return field;
+    }
     out += format[at++];
   }
   return std::nullopt;
@@ -94,8 +108,12 @@ bool hasField(std::string_view format) {
 // room for one.
 std::string numberText(double value, const Field& field) {
   // The game's numbers are single precision; print what that holds.
-  if (std::isnan(value)) return "NaN";
-  if (std::fabs(value) > std::numeric_limits<float>::max()) return value < 0 ? "-Inf" : "Inf";
+  if (std::isnan(value)) {
+    return "NaN";
+  }
+  if (std::fabs(value) > std::numeric_limits<float>::max()) {
+    return value < 0 ? "-Inf" : "Inf";
+  }
   const double exact = static_cast<float>(value);
   bool negative = std::signbit(exact);
   // Every float has an exact decimal expansion of at most 39 integer and 149 fraction digits,
@@ -139,7 +157,9 @@ std::string numberText(double value, const Field& field) {
         carry = false;
       }
     }
-    if (carry) integer.insert(integer.begin(), '1');
+    if (carry) {
+      integer.insert(integer.begin(), '1');
+    }
   }
 
   const std::size_t firstDigit = integer.find_first_not_of('0');
@@ -148,7 +168,9 @@ std::string numberText(double value, const Field& field) {
     negative = false;  // a value that rounds to zero shows no sign
   }
   const std::size_t signWidth = negative ? 1 : 0;
-  if (integer.empty() && field.integerDigits > signWidth) integer = "0";
+  if (integer.empty() && field.integerDigits > signWidth) {
+    integer = "0";
+  }
 
   std::string text = negative ? "-" : "";
   text += integer;
@@ -194,26 +216,36 @@ void appendString(std::string& out, const std::string& value, const Field& field
 }  // namespace
 
 std::string formatUsing(std::string_view format, std::span<const PrintItem> items) {
-  if (!hasField(format)) throw RuntimeError(kIllegalFunctionCall);
+  if (!hasField(format)) {
+    throw RuntimeError(kIllegalFunctionCall);
+  }
   std::string out;
   std::size_t at = 0;
   std::size_t next = 0;
   for (;;) {
     const std::optional<Field> field = copyTextToField(format, at, out);
     if (!field) {
-      if (next >= items.size()) break;
+      if (next >= items.size()) {
+        break;
+      }
       at = 0;  // items left over: the format starts again
       continue;
     }
-    if (next >= items.size()) break;
+    if (next >= items.size()) {
+      break;
+    }
     const PrintItem& item = items[next++];
     if (field->kind == Field::Kind::kNumber) {
       const double* number = std::get_if<double>(&item);
-      if (number == nullptr) throw RuntimeError(kTypeMismatch);
+      if (number == nullptr) {
+        throw RuntimeError(kTypeMismatch);
+      }
       appendNumber(out, *number, *field);
     } else {
       const std::string* text = std::get_if<std::string>(&item);
-      if (text == nullptr) throw RuntimeError(kTypeMismatch);
+      if (text == nullptr) {
+        throw RuntimeError(kTypeMismatch);
+      }
       appendString(out, *text, *field);
     }
     at = field->end;

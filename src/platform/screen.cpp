@@ -15,6 +15,11 @@ namespace {
 constexpr int kTextWindowRows = 24;  // rows 1..24 scroll; row 25 stays put
 constexpr int kCellSize = 8;
 
+// An index into the cell or pixel store; every index of a screen fits an int.
+constexpr std::size_t at(int index) {
+  return static_cast<std::size_t>(index);
+}
+
 [[noreturn]] void illegalFunctionCall() {
   throw RuntimeError(kIllegalFunctionCall);
 }
@@ -70,11 +75,11 @@ int Screen::bitsPerPixel() const {
 }
 
 Screen::Cell& Screen::cellAt(int row, int column) {
-  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  return cells_[at((row - 1) * columns_ + (column - 1))];
 }
 
 std::uint8_t& Screen::pixelAt(int x, int y) {
-  return pixels_[static_cast<std::size_t>(y * pixelWidth() + x)];
+  return pixels_[at(y * pixelWidth() + x)];
 }
 
 // Blank cells in the current colours, dark pixels and the cursor home: the look of a screen
@@ -82,28 +87,42 @@ std::uint8_t& Screen::pixelAt(int x, int y) {
 void Screen::resetCells() {
   const Cell blank{' ', static_cast<std::uint8_t>(foreground_),
                    static_cast<std::uint8_t>(background_)};
-  cells_.assign(static_cast<std::size_t>(kRows * columns_), blank);
-  pixels_.assign(static_cast<std::size_t>(pixelWidth() * kHeight), 0);
+  cells_.assign(at(kRows * columns_), blank);
+  pixels_.assign(at(pixelWidth() * kHeight), 0);
   cursorRow_ = 1;
   cursorColumn_ = 1;
   touch();
 }
 
 void Screen::setScreenMode(int mode, int colourSwitch, int page) {
-  if (mode < 0 || mode > 2 || page < 0 || page > 7) illegalFunctionCall();
-  if (colourSwitch >= 0) colourSwitch_ = colourSwitch != 0 ? 1 : 0;
-  if (mode == mode_) return;
+  if (mode < 0 || mode > 2 || page < 0 || page > 7) {
+    illegalFunctionCall();
+  }
+  if (colourSwitch >= 0) {
+    colourSwitch_ = colourSwitch != 0 ? 1 : 0;
+  }
+  if (mode == mode_) {
+    return;
+  }
   mode_ = mode;
   // The graphics screens have their own cell grids; the text screen keeps the width it has.
-  if (mode_ == 1) columns_ = 40;
-  if (mode_ == 2) columns_ = 80;
+  if (mode_ == 1) {
+    columns_ = 40;
+  }
+  if (mode_ == 2) {
+    columns_ = 80;
+  }
   resetCells();
 }
 
 void Screen::setWidth(int columns) {
-  if (columns != 40 && columns != 80) illegalFunctionCall();
+  if (columns != 40 && columns != 80) {
+    illegalFunctionCall();
+  }
   // The graphics screens have a fixed number of columns.
-  if (mode_ != 0 || columns == columns_) return;
+  if (mode_ != 0 || columns == columns_) {
+    return;
+  }
   columns_ = columns;
   resetCells();
 }
@@ -125,14 +144,20 @@ void Screen::hideFunctionKeyLine() {
 }
 
 void Screen::locate(int row, int column) {
-  if (row < 1 || row > kRows || column < 1 || column > columns_) illegalFunctionCall();
+  if (row < 1 || row > kRows || column < 1 || column > columns_) {
+    illegalFunctionCall();
+  }
   cursorRow_ = row;
   cursorColumn_ = column;
 }
 
 void Screen::printText(std::string_view text, bool newLine) {
-  for (char ch : text) putCharacter(ch);
-  if (newLine) this->newLine();
+  for (char ch : text) {
+    putCharacter(ch);
+  }
+  if (newLine) {
+    this->newLine();
+  }
 }
 
 void Screen::printUsing(std::string_view format, std::span<const PrintItem> items, bool newLine) {
@@ -144,7 +169,9 @@ void Screen::putCharacter(char ch) {
   cell.ch = ch;
   cell.foreground = static_cast<std::uint8_t>(foreground_);
   cell.background = static_cast<std::uint8_t>(background_);
-  if (mode_ != 0) drawGlyph(cursorRow_, cursorColumn_, ch);
+  if (mode_ != 0) {
+    drawGlyph(cursorRow_, cursorColumn_, ch);
+  }
   touch();
   if (cursorColumn_ < columns_) {
     ++cursorColumn_;
@@ -197,7 +224,9 @@ void Screen::drawGlyph(int row, int column, char ch) {
 // ---------------------------------------------------------------- graphics
 
 void Screen::requireGraphics() const {
-  if (mode_ == 0) illegalFunctionCall();
+  if (mode_ == 0) {
+    illegalFunctionCall();
+  }
 }
 
 void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
@@ -215,7 +244,9 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
   int error = dx + dy;
   for (;;) {
     pixelAt(x1, y1) = ink;
-    if (x1 == x2 && y1 == y2) break;
+    if (x1 == x2 && y1 == y2) {
+      break;
+    }
     const int twice = 2 * error;
     if (twice >= dy) {
       error += dy;
@@ -246,14 +277,18 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
   const int bottom = std::clamp(std::max(y1, y2), 0, kHeight - 1);
   const auto ink = static_cast<std::uint8_t>(colour & colourMask());
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= last; ++x) pixelAt(x, y) = ink;
+    for (int x = left; x <= last; ++x) {
+      pixelAt(x, y) = ink;
+    }
   }
   touch();
 }
 
 int Screen::readPixel(int x, int y) const {
-  if (mode_ == 0 || x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight) return -1;
-  return pixels_[static_cast<std::size_t>(y * pixelWidth() + x)];
+  if (mode_ == 0 || x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight) {
+    return -1;
+  }
+  return pixels_[at(y * pixelWidth() + x)];
 }
 
 void Screen::getImage(int x1, int y1, int x2, int y2, SpriteImage& image) const {
@@ -262,7 +297,9 @@ void Screen::getImage(int x1, int y1, int x2, int y2, SpriteImage& image) const 
   const int right = std::max(x1, x2);
   const int top = std::min(y1, y2);
   const int bottom = std::max(y1, y2);
-  if (left < 0 || top < 0 || right >= pixelWidth() || bottom >= kHeight) illegalFunctionCall();
+  if (left < 0 || top < 0 || right >= pixelWidth() || bottom >= kHeight) {
+    illegalFunctionCall();
+  }
   const int bits = bitsPerPixel();
   const int width = right - left + 1;
   const int height = bottom - top + 1;
@@ -271,7 +308,7 @@ void Screen::getImage(int x1, int y1, int x2, int y2, SpriteImage& image) const 
   std::vector<std::uint8_t> bytes(rowBytes * static_cast<std::size_t>(height), 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const int value = pixels_[static_cast<std::size_t>((top + y) * pixelWidth() + left + x)];
+      const int value = pixels_[at((top + y) * pixelWidth() + left + x)];
       const int bit = x * bits;
       std::uint8_t& byte = bytes[static_cast<std::size_t>(y) * rowBytes + bit / 8];
       byte = static_cast<std::uint8_t>(byte | value << (8 - bits - bit % 8));
@@ -289,15 +326,21 @@ void Screen::getImage(int x1, int y1, int x2, int y2, SpriteImage& image) const 
 
 void Screen::putImageXor(int x, int y, const SpriteImage& image) {
   requireGraphics();
-  if (image.elements.size() < 2) illegalFunctionCall();
+  if (image.elements.size() < 2) {
+    illegalFunctionCall();
+  }
   const int widthBits = image.elements[0];
   const int height = image.elements[1];
-  if (widthBits < 0 || height < 0) illegalFunctionCall();
+  if (widthBits < 0 || height < 0) {
+    illegalFunctionCall();
+  }
   const int bits = bitsPerPixel();
   const int width = widthBits / bits;
   const auto rowBytes = static_cast<std::size_t>((widthBits + 7) / 8);
   const std::size_t byteCount = rowBytes * static_cast<std::size_t>(height);
-  if (image.elements.size() < 2 + (byteCount + 1) / 2) illegalFunctionCall();
+  if (image.elements.size() < 2 + (byteCount + 1) / 2) {
+    illegalFunctionCall();
+  }
   if (x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight || x + width > pixelWidth() ||
       y + height > kHeight) {
     illegalFunctionCall();
@@ -325,7 +368,7 @@ std::vector<std::string> Screen::textRows() const {
     std::string text;
     text.reserve(static_cast<std::size_t>(columns_));
     for (int column = 0; column < columns_; ++column) {
-      text += cells_[static_cast<std::size_t>(row * columns_ + column)].ch;
+      text += cells_[at(row * columns_ + column)].ch;
     }
     rows.push_back(std::move(text));
   }
@@ -340,14 +383,13 @@ void Screen::renderRgb(std::vector<std::uint8_t>& rgb) const {
     for (int x = 0; x < width; ++x) {
       Rgb colour{};
       if (mode_ == 0) {
-        const Cell& cell =
-            cells_[static_cast<std::size_t>((y / kCellSize) * columns_ + x / kCellSize)];
+        const Cell& cell = cells_[at((y / kCellSize) * columns_ + x / kCellSize)];
         const std::uint8_t rowBits =
             glyphRows(static_cast<unsigned char>(cell.ch))[static_cast<std::size_t>(y % kCellSize)];
         const bool lit = (rowBits >> (7 - x % kCellSize) & 1) != 0;
         colour = kTextPalette[lit ? cell.foreground : cell.background];
       } else {
-        const std::uint8_t value = pixels_[static_cast<std::size_t>(y * width + x)];
+        const std::uint8_t value = pixels_[at(y * width + x)];
         colour = mode_ == 1 ? kGraphicsPalette[value & 3] : kFinePalette[value & 1];
       }
       *out++ = colour.r;
