@@ -47,11 +47,15 @@ void resetBonusBox(Game& g) {
 
 void countDownToBonus(Game& g) {
   ActorState& a = g.actors;
-  if (a.bonusWaitLeft == 0) return;  // a box is lit
+  if (a.bonusWaitLeft == 0) {
+    return;  // a box is lit
+  }
   const i16 now = secondsNow(g);
   a.bonusWaitLeft = static_cast<i16>(a.bonusWaitLeft - elapsedSeconds(now, a.bonusWaitMark));
   a.bonusWaitMark = now;
-  if (a.bonusWaitLeft > 0) return;
+  if (a.bonusWaitLeft > 0) {
+    return;
+  }
 
   // One try: the column first, then the row.
   const BoardGeometry& geo = g.board.geometry;
@@ -69,12 +73,16 @@ void countDownToBonus(Game& g) {
 
 void countDownBonusLit(Game& g) {
   ActorState& a = g.actors;
-  if (a.bonusLitLeft == 0) return;
+  if (a.bonusLitLeft == 0) {
+    return;
+  }
   g.platform.playTone(500, 0.1);  // the click of a lit box
   const i16 now = secondsNow(g);
   a.bonusLitLeft = static_cast<i16>(a.bonusLitLeft - elapsedSeconds(now, a.bonusLitMark));
   a.bonusLitMark = now;
-  if (a.bonusLitLeft > 0) return;
+  if (a.bonusLitLeft > 0) {
+    return;
+  }
   fillInside(g, 0);  // dark again; its lines stay as they were
   resetBonusBox(g);
 }

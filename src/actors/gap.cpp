@@ -18,7 +18,9 @@ void updateGap(Game& g) {
     const i16 elapsed = elapsedSeconds(now, a.gapClockMark);
     a.gapClockMark = now;
     a.gapSecondsLeft = static_cast<i16>(a.gapSecondsLeft - elapsed);
-    if (a.gapSecondsLeft > 0) return;  // still open; a gap key now is wasted
+    if (a.gapSecondsLeft > 0) {
+      return;  // still open; a gap key now is wasted
+    }
     // Time is up: the stretch is red again and ON goes away. A gap key in this very tick
     // cuts the next gap at once.
     p.drawLine(a.gapFromX, a.gapFromY, a.gapToX, a.gapToY, g.constants.paintColour);
@@ -26,8 +28,12 @@ void updateGap(Game& g) {
     toggleGapSign(g);
   }
 
-  if (a.gapRequested == 0 || g.board.gapTime == 0) return;
-  if (a.playerDirection == 0) return;  // no step of this life to cut yet
+  if (a.gapRequested == 0 || g.board.gapTime == 0) {
+    return;
+  }
+  if (a.playerDirection == 0) {
+    return;  // no step of this life to cut yet
+  }
 
   a.gapSecondsLeft = g.board.gapTime;
   a.gapClockMark = secondsNow(g);

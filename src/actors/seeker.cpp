@@ -44,9 +44,13 @@ i16 chooseDirection(const Game& g) {
     } else {
       direction = rowDistance > 0 ? 1 : 3;
     }
-    if (!turnsBack(direction, a.seekerDirection)) return direction;
+    if (!turnsBack(direction, a.seekerDirection)) {
+      return direction;
+    }
     // Never back the way it came: try the other axis once.
-    if (retried) return a.seekerDirection;
+    if (retried) {
+      return a.seekerDirection;
+    }
     retried = true;
     horizontal = !horizontal;
   }
@@ -61,7 +65,9 @@ void moveSeeker(Game& g) {
 
   i16 direction = a.seekerDirection;
   const i16 where = positionClass(geo, a.seekerX, a.seekerY);
-  if (where != 1 && where != 2) direction = chooseDirection(g);  // a crossing: decide afresh
+  if (where != 1 && where != 2) {
+    direction = chooseDirection(g);  // a crossing: decide afresh
+  }
 
   i16 x = a.seekerX;
   i16 y = a.seekerY;
@@ -80,8 +86,12 @@ void moveSeeker(Game& g) {
       break;
   }
   // Off the board or onto background (a gap, an undrawn line): it waits where it is.
-  if (x < geo.boardLeft || x > geo.boardRight || y < geo.boardTop || y > geo.boardBottom) return;
-  if (g.platform.readPixel(x, y) == 0) return;
+  if (x < geo.boardLeft || x > geo.boardRight || y < geo.boardTop || y > geo.boardBottom) {
+    return;
+  }
+  if (g.platform.readPixel(x, y) == 0) {
+    return;
+  }
 
   a.seekerX = x;
   a.seekerY = y;

@@ -17,8 +17,8 @@ constexpr std::int64_t kSecond = 1'000'000;
 int imagePixel(const SpriteImage& image, int x, int y) {
   const int rowBytes = (image.elements[0] + 7) / 8;
   const int byteIndex = y * rowBytes + x / 4;
-  const auto element =
-      static_cast<std::uint16_t>(image.elements[static_cast<std::size_t>(2 + byteIndex / 2)]);
+  const auto element = static_cast<std::uint16_t>(
+      image.elements[static_cast<std::size_t>(2) + static_cast<std::size_t>(byteIndex / 2)]);
   const int byte = byteIndex % 2 == 0 ? element & 0xFF : element >> 8;
   return (byte >> (6 - 2 * (x % 4))) & 3;
 }
@@ -36,7 +36,9 @@ struct BonusGame : BoardGame {
   }
   int clicks() const {
     int n = 0;
-    for (const Tone& t : platform.toneLog()) n += t.frequency == 500 ? 1 : 0;
+    for (const Tone& t : platform.toneLog()) {
+      n += t.frequency == 500 ? 1 : 0;
+    }
     return n;
   }
   // True when the inside of box (column, row) is all `colour`, the "100" aside.
@@ -53,7 +55,9 @@ struct BonusGame : BoardGame {
         if (withImage && x >= ix && x < ix + 12 && y >= iy && y < iy + 8) {
           want ^= imagePixel(image, x - ix, y - iy);
         }
-        if (pixel(x, y) != want) return false;
+        if (pixel(x, y) != want) {
+          return false;
+        }
       }
     }
     return true;
@@ -149,7 +153,9 @@ TEST(BonusBox, AttemptOnAFinishedBoxWaitsAgain) {
     BonusGame b;
     Game& g = b.g;
     for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) g.board.ledger.at(c, r) = entry;
+      for (int c = 0; c < 3; ++c) {
+        g.board.ledger.at(c, r) = entry;
+      }
     }
     const std::vector<std::uint8_t> before = b.platform.screen().pixels();
     b.host.advanceTo(30 * kSecond);

@@ -34,7 +34,9 @@ struct GapGame : BoardGame {
   int firstStepColour() const {
     const int colour = pixel(4, 10);
     for (int x = 5; x <= 8; ++x) {
-      if (pixel(x, 10) != colour) return -1;
+      if (pixel(x, 10) != colour) {
+        return -1;
+      }
     }
     return colour;
   }

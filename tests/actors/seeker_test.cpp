@@ -61,7 +61,9 @@ TEST_P(SeekerMoves, OneStep) {
   const SeekerCase& c = GetParam();
   BoardGame b(c.level);
   Game& g = b.g;
-  for (const Stretch& s : c.drawn) b.platform.drawLine(s.x1, s.y1, s.x2, s.y2, s.colour);
+  for (const Stretch& s : c.drawn) {
+    b.platform.drawLine(s.x1, s.y1, s.x2, s.y2, s.colour);
+  }
   g.actors.seekerX = static_cast<i16>(c.seekerX);
   g.actors.seekerY = static_cast<i16>(c.seekerY);
   g.actors.seekerDirection = static_cast<i16>(c.seekerDirection);
@@ -90,7 +92,9 @@ TEST(Seeker, WaitsAtAGapUntilItCloses) {
   g.actors.playerX = 300;  // behind it
   g.actors.playerY = 10;
   b.platform.drawLine(144, 190, 148, 190, 0);
-  for (int tick = 0; tick < 3; ++tick) moveSeeker(g);
+  for (int tick = 0; tick < 3; ++tick) {
+    moveSeeker(g);
+  }
   EXPECT_EQ(g.actors.seekerX, 150);
   b.platform.drawLine(144, 190, 148, 190, 2);  // closed: red again
   moveSeeker(g);

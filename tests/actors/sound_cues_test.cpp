@@ -29,10 +29,14 @@ class ListeningHost : public HeadlessHost {
   std::vector<SoundMode> tickModes;
 
   void toneScheduled(const Tone& tone) override {
-    if (tone.frequency != 0) cues.push_back({tone, platform_->soundMode(), nowMicros()});
+    if (tone.frequency != 0) {
+      cues.push_back({tone, platform_->soundMode(), nowMicros()});
+    }
   }
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override {
-    if (why == WaitReason::Key) keyWaits.push_back(nowMicros());
+    if (why == WaitReason::Key) {
+      keyWaits.push_back(nowMicros());
+    }
     HeadlessHost::waitUntil(why, untilMicros, keyboard);
   }
   void endTick() override {
@@ -42,7 +46,7 @@ class ListeningHost : public HeadlessHost {
 };
 
 std::filesystem::path freshDirectory(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -75,7 +79,9 @@ TEST(SoundCues, AGameOfThreeCatches) {
     if (cue.tone.frequency == 500) {
       EXPECT_EQ(cue.mode, SoundMode::Background);
       EXPECT_EQ(cue.tone.durationMicros, 5151);
-      if (!order.empty() && order.back() == 500) continue;
+      if (!order.empty() && order.back() == 500) {
+        continue;
+      }
     }
     order.push_back(cue.tone.frequency);
     if (cue.tone.frequency == 800) {
@@ -107,7 +113,9 @@ TEST(SoundCues, AGameOfThreeCatches) {
     EXPECT_LE(nextWait - c.calledAt, 5 * kSecond);
   }
   ASSERT_FALSE(host.tickModes.empty());
-  for (const SoundMode mode : host.tickModes) EXPECT_EQ(mode, SoundMode::Background);
+  for (const SoundMode mode : host.tickModes) {
+    EXPECT_EQ(mode, SoundMode::Background);
+  }
 }
 
 // With very short ticks the clicks of a lit box pile up; once 256 are waiting, every tick waits
@@ -128,18 +136,23 @@ TEST(SoundCues, AFullQueueOfClicksHoldsTheTick) {
   g.actors.bonusWaitLeft = 1;  // light at the first tick
   g.actors.bonusWaitMark = static_cast<i16>(secondsNow(g) - 1);
 
-  for (int tick = 0; tick < 200; ++tick) playTick(g);
+  for (int tick = 0; tick < 200; ++tick) {
+    playTick(g);
+  }
   ASSERT_GT(g.actors.bonusLitLeft, 0);
   EXPECT_EQ(host.nowMicros(), 200 * kMs);  // room in the queue: no waiting yet
 
-  for (int tick = 200; tick < 1000; ++tick) playTick(g);
+  for (int tick = 200; tick < 1000; ++tick) {
+    playTick(g);
+  }
   ASSERT_GT(g.actors.bonusLitLeft, 0);
   const std::vector<Tone>& log = platform.toneLog();
   ASSERT_EQ(log.size(), 1000U);
+  constexpr std::int64_t kClick = 5151;
   // Clicks follow one another without a break, so the last of 1000 starts 999 clicks in; the
   // tick that queued it waited until only 255 were ahead of it.
-  EXPECT_EQ(log.back().startMicros, log.front().startMicros + 999 * 5151);
-  EXPECT_GE(host.nowMicros(), log.back().startMicros - 256 * 5151);
+  EXPECT_EQ(log.back().startMicros, log.front().startMicros + 999 * kClick);
+  EXPECT_GE(host.nowMicros(), log.back().startMicros - 256 * kClick);
   EXPECT_GT(host.nowMicros(), 3 * kSecond);
 }
 
