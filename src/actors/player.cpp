@@ -26,9 +26,13 @@ int roundHalfAway(float value) {
 
 // 1 up, 2 left, 3 down, 4 right; 0 for a key that steers nowhere.
 i16 directionOfKey(const std::string& key) {
-  if (key.empty()) return 0;
+  if (key.empty()) {
+    return 0;
+  }
   const std::size_t at = kDirectionKeys.find(key.back());
-  if (at == std::string_view::npos) return 0;
+  if (at == std::string_view::npos) {
+    return 0;
+  }
   return wrap16(roundHalfAway(static_cast<float>(at + 1) * 0.5F));
 }
 
@@ -59,7 +63,9 @@ std::string takeKey(Game& g) {
     return key;
   }
   std::string key = g.platform.readKeyNoWait();
-  if (key.empty()) key = g.actors.lastKey;
+  if (key.empty()) {
+    key = g.actors.lastKey;
+  }
   return key;
 }
 
@@ -88,7 +94,9 @@ void movePlayer(Game& g) {
   for (;;) {
     if (direction == 0) {
       // No usable key: carry on the way he was going, if he has gone anywhere yet.
-      if (a.playerDirection < 1 || a.playerDirection > 4) return;
+      if (a.playerDirection < 1 || a.playerDirection > 4) {
+        return;
+      }
       direction = a.playerDirection;
     }
     const Point target = stepFrom(a.playerX, a.playerY, direction, step);
@@ -99,7 +107,9 @@ void movePlayer(Game& g) {
     }
     const int colour = p.readPixel(target.x, target.y);
     if (colour == 0 || colour == k.fillColour) {
-      if (retried) break;
+      if (retried) {
+        break;
+      }
       retried = true;
       direction = 0;  // try the current direction instead
       continue;

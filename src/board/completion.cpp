@@ -25,12 +25,20 @@ int centredOn(int boxStart, int boxSide, int imageHalf) {
 void bookEdge(Game& g, i16 column, i16 row) {
   PlayfieldState& b = g.board;
   const BoardGeometry& geo = b.geometry;
-  if (column < 0 || row < 0) return;
-  if (column > geo.boxesAcross - 1 || row > geo.boxesDown - 1) return;
+  if (column < 0 || row < 0) {
+    return;
+  }
+  if (column > geo.boxesAcross - 1 || row > geo.boxesDown - 1) {
+    return;
+  }
   i16& entry = b.ledger.at(column, row);
-  if (entry <= 0) return;  // complete or blocked
+  if (entry <= 0) {
+    return;  // complete or blocked
+  }
   entry = wrap16(entry - b.playerStep);
-  if (entry > 0) return;
+  if (entry > 0) {
+    return;
+  }
 
   const int boxLeft = geo.boxWidth * column + geo.boardLeft;
   const int boxTop = geo.boxHeight * row + geo.boardTop;

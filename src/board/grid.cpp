@@ -14,7 +14,9 @@ i16 wrap16(int value) {
 // Division that rounds towards minus infinity: -1 / 104 is -1, not 0.
 i16 floorDivide(i16 numerator, i16 denominator) {
   int quotient = numerator / denominator;
-  if (numerator % denominator != 0 && ((numerator < 0) != (denominator < 0))) --quotient;
+  if (numerator % denominator != 0 && ((numerator < 0) != (denominator < 0))) {
+    --quotient;
+  }
   return wrap16(quotient);
 }
 

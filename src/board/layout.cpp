@@ -16,7 +16,9 @@ constexpr i16 kBlocked = -1;
 enum class Pattern { None, BottomCorners, FourCorners, TopCorners };
 
 Pattern patternOf(i16 level) {
-  if (level < 4) return Pattern::None;
+  if (level < 4) {
+    return Pattern::None;
+  }
   switch (level % 4) {
     case 1:
       return Pattern::BottomCorners;
@@ -70,7 +72,9 @@ void findStartCorners(Game& g) {
       }
     }
   }
-  if (!found) g.platform.endProgram();
+  if (!found) {
+    g.platform.endProgram();
+  }
 
   found = false;
   for (int r = geo.boxesDown - 1; r >= 0 && !found; --r) {
@@ -82,7 +86,9 @@ void findStartCorners(Game& g) {
       }
     }
   }
-  if (!found) g.platform.endProgram();
+  if (!found) {
+    g.platform.endProgram();
+  }
 }
 
 }  // namespace
@@ -99,7 +105,9 @@ void fillBoxLedger(Game& g) {
   const BoardGeometry& geo = g.board.geometry;
   const i16 start = wrap16(2 * geo.boxWidth - 4 * g.board.playerStep + 2 * geo.boxHeight);
   for (int c = 0; c < geo.boxesAcross; ++c) {
-    for (int r = 0; r < geo.boxesDown; ++r) g.board.ledger.at(c, r) = start;
+    for (int r = 0; r < geo.boxesDown; ++r) {
+      g.board.ledger.at(c, r) = start;
+    }
   }
   g.board.boxesLeft = wrap16(geo.boxesDown * geo.boxesAcross);
 }
@@ -108,7 +116,9 @@ void drawGrid(Game& g) {
   const BoardGeometry& geo = g.board.geometry;
   for (int r = 0; r < geo.boxesDown; ++r) {
     for (int c = 0; c < geo.boxesAcross; ++c) {
-      if (g.board.ledger.at(c, r) <= 0) continue;  // blocked boxes leave their sides black
+      if (g.board.ledger.at(c, r) <= 0) {
+        continue;  // blocked boxes leave their sides black
+      }
       const int x = geo.boxWidth * c + geo.boardLeft;
       const int y = geo.boxHeight * r + geo.boardTop;
       g.platform.drawBox(x, y, x + geo.boxWidth, y + geo.boxHeight, g.constants.lineColour);

@@ -60,7 +60,9 @@ void loadImage(std::string_view table, SpriteImage& image) {
     const std::size_t end = std::min(table.find(',', at), table.size());
     const std::string item(table.substr(at, end - at));
     at = end + 1;
-    if (item == "ZZZ") return;
+    if (item == "ZZZ") {
+      return;
+    }
     const double value = std::round(std::stod(item));
     image.elements.push_back(static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0)));
   }

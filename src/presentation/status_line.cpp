@@ -18,7 +18,9 @@ void showStatusLine(Game& g) {
   p.printUsing("Level[##]", {static_cast<double>(f.level)}, false);
 
   const float perLife = g.board.pointsPerLife;
-  if (f.lastLifeMark + perLife > f.score) return;
+  if (f.lastLifeMark + perLife > f.score) {
+    return;
+  }
   // One man per call; the row shows him from the next call on.
   f.lastLifeMark = std::floor(f.score / perLife) * perLife;
   f.livesLeft = static_cast<i16>(f.livesLeft + 1);

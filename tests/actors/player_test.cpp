@@ -19,30 +19,29 @@ const std::string kRight = std::string("\0M", 2);
 // placed and moving as a case says, with this tick's key waiting in the keyboard.
 struct KeyCase {
   const char* what;
+  std::string key, lastKey, expectLastKey;
   int x, y, direction;
-  std::string lastKey, key;
-  int expectX, expectY, expectDirection;
-  std::string expectLastKey;
-  int expectGapRequested;
+  int expectX, expectY, expectDirection, expectGapRequested;
 };
 
 TEST(MovePlayer, TakesOneKeyATickAndStepsWhereTheLineAllows) {
+  // Each case: the key, lastKey before and after; the man before; the man after, gapRequested.
   const KeyCase cases[] = {
-      {"no key: on in his direction", 60, 10, 4, "M", "", 64, 10, 4, "M", 0},
-      {"arrow back", 60, 10, 4, "M", kLeft, 56, 10, 2, "K", 0},
-      {"keypad digit", 60, 10, 4, "M", "4", 56, 10, 2, "4", 0},
-      {"capital letter", 60, 10, 4, "M", "K", 56, 10, 2, "K", 0},
-      {"turn off the line: kept, on ahead", 60, 10, 4, "M", kDown, 64, 10, 4, "P", 0},
-      {"turn off the board: forgotten, no step", 60, 10, 4, "M", kUp, 60, 10, 4, "", 0},
-      {"turn at a crossing", 108, 10, 4, "M", kDown, 108, 14, 3, "P", 0},
-      {"other key: kept, on ahead", 60, 10, 4, "M", "x", 64, 10, 4, "x", 0},
-      {"lower case steers nowhere", 60, 10, 4, "M", "k", 64, 10, 4, "k", 0},
-      {"SPACE: stands still", 60, 10, 4, "M", " ", 60, 10, 4, "M", 1},
-      {"RETURN: stands still", 60, 10, 4, "M", "\r", 60, 10, 4, "M", 1},
-      {"edge of the board ahead: stands", 316, 10, 4, "", "", 316, 10, 4, "", 0},
-      {"standing, first key", 4, 10, 0, "", kDown, 4, 14, 3, "P", 0},
-      {"standing, key off the board", 4, 10, 0, "", kLeft, 4, 10, 0, "", 0},
-      {"standing, other key", 4, 10, 0, "", "x", 4, 10, 0, "x", 0},
+      {"no key: on in his direction", "", "M", "M", 60, 10, 4, 64, 10, 4, 0},
+      {"arrow back", kLeft, "M", "K", 60, 10, 4, 56, 10, 2, 0},
+      {"keypad digit", "4", "M", "4", 60, 10, 4, 56, 10, 2, 0},
+      {"capital letter", "K", "M", "K", 60, 10, 4, 56, 10, 2, 0},
+      {"turn off the line: kept, on ahead", kDown, "M", "P", 60, 10, 4, 64, 10, 4, 0},
+      {"turn off the board: forgotten, no step", kUp, "M", "", 60, 10, 4, 60, 10, 4, 0},
+      {"turn at a crossing", kDown, "M", "P", 108, 10, 4, 108, 14, 3, 0},
+      {"other key: kept, on ahead", "x", "M", "x", 60, 10, 4, 64, 10, 4, 0},
+      {"lower case steers nowhere", "k", "M", "k", 60, 10, 4, 64, 10, 4, 0},
+      {"SPACE: stands still", " ", "M", "M", 60, 10, 4, 60, 10, 4, 1},
+      {"RETURN: stands still", "\r", "M", "M", 60, 10, 4, 60, 10, 4, 1},
+      {"edge of the board ahead: stands", "", "", "", 316, 10, 4, 316, 10, 4, 0},
+      {"standing, first key", kDown, "", "P", 4, 10, 0, 4, 14, 3, 0},
+      {"standing, key off the board", kLeft, "", "", 4, 10, 0, 4, 10, 0, 0},
+      {"standing, other key", "x", "", "x", 4, 10, 0, 4, 10, 0, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,7 +54,9 @@ TEST(MovePlayer, TakesOneKeyATickAndStepsWhereTheLineAllows) {
     if (!c.key.empty() && c.key[0] == 0) {
       b.pressArrow(static_cast<std::uint8_t>(c.key[1]));
     } else {
-      for (char ch : c.key) b.press(ch);
+      for (char ch : c.key) {
+        b.press(ch);
+      }
     }
     movePlayer(b.g);
     EXPECT_EQ(a.playerX, c.expectX);
@@ -105,7 +106,9 @@ TEST(MovePlayer, StepsOnlyOntoLineOrPaint) {
 int walkTo(BoardGame& b, int x, int y, int limit = 200) {
   for (int tick = 1; tick <= limit; ++tick) {
     movePlayer(b.g);
-    if (b.g.actors.playerX == x && b.g.actors.playerY == y) return tick;
+    if (b.g.actors.playerX == x && b.g.actors.playerY == y) {
+      return tick;
+    }
   }
   return -1;
 }

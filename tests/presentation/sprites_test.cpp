@@ -14,8 +14,9 @@ namespace {
 int pixelOf(const SpriteImage& image, int x, int y) {
   const int rowBytes = (image.elements[0] + 7) / 8;
   const int byteIndex = y * rowBytes + x / 4;
+  const int elementIndex = 2 + byteIndex / 2;
   const auto element =
-      static_cast<std::uint16_t>(image.elements[static_cast<std::size_t>(2 + byteIndex / 2)]);
+      static_cast<std::uint16_t>(image.elements[static_cast<std::size_t>(elementIndex)]);
   const int byte = byteIndex % 2 == 0 ? element & 0xFF : element >> 8;
   return (byte >> (6 - 2 * (x % 4))) & 3;
 }
@@ -36,7 +37,8 @@ std::vector<std::string> gridOf(const SpriteImage& image) {
 // The element count a store of this size needs: header and the packed bytes, rounded up.
 std::size_t storeSize(int widthBits, int height) {
   const int bytes = (widthBits + 7) / 8 * height;
-  return static_cast<std::size_t>(2 + (bytes + 1) / 2);
+  const int elements = 2 + (bytes + 1) / 2;
+  return static_cast<std::size_t>(elements);
 }
 
 TEST(SpriteImages, DecodeToTheirPixelGrids) {
@@ -102,7 +104,9 @@ TEST(SpriteImages, BannerHasRedWingsAndTheNameOnACyanPanel) {
       }
     }
   }
-  for (int cell = 0; cell < 6; ++cell) EXPECT_GT(letterPixels[cell], 10) << "letter " << cell;
+  for (int cell = 0; cell < 6; ++cell) {
+    EXPECT_GT(letterPixels[cell], 10) << "letter " << cell;
+  }
 }
 
 TEST(SpriteImages, TheFiguresAreDrawnByExclusiveOrAroundTheirPlaces) {
