@@ -30,8 +30,12 @@ constexpr int kEndOfFileMark = 26;
 }
 
 const char* writeErrorMessage(int error) {
-  if (error == ENOSPC || error == EDQUOT) return "Disk full";
-  if (error == EACCES || error == EPERM || error == EROFS) return "Permission denied";
+  if (error == ENOSPC || error == EDQUOT) {
+    return "Disk full";
+  }
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    return "Permission denied";
+  }
   return "Device I/O error";
 }
 
@@ -41,7 +45,9 @@ bool writeAll(int fd, const std::string& bytes) {
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        continue;
+      }
       return false;
     }
     if (n == 0) {
@@ -55,15 +61,21 @@ bool writeAll(int fd, const std::string& bytes) {
 
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  if (slash == 0) {
+    return "/";
+  }
   return path.substr(0, slash);
 }
 
 // A number as a record holds it: whole numbers as plain digits, others with up to seven
 // significant digits, in exponent form when large or small.
 std::string numberText(double value) {
-  if (!std::isfinite(value)) fail("Overflow");
+  if (!std::isfinite(value)) {
+    fail("Overflow");
+  }
   char text[64];
   if (value == std::trunc(value) && std::fabs(value) < 1e7) {
     std::snprintf(text, sizeof text, "%.0f", value == 0 ? 0.0 : value);
@@ -90,13 +102,17 @@ struct Platform::OpenFile {
   // The next byte of data without taking it (NULs skipped); -1 at the end of the data.
   int peek() {
     for (;;) {
-      if (dataEnded) return -1;
+      if (dataEnded) {
+        return -1;
+      }
       if (bufferPos == bufferLength) {
         ssize_t n = 0;
         do {
           n = ::read(fd, buffer, sizeof buffer);
         } while (n < 0 && errno == EINTR);
-        if (n < 0) fail("Device I/O error");
+        if (n < 0) {
+          fail("Device I/O error");
+        }
         if (n == 0) {
           dataEnded = true;
           return -1;
@@ -118,13 +134,17 @@ struct Platform::OpenFile {
   }
   int take() {
     const int c = peek();
-    if (c >= 0) ++bufferPos;
+    if (c >= 0) {
+      ++bufferPos;
+    }
     return c;
   }
   static bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
   // Takes a line end: CR with the LF after it, or a lone LF.
   void takeLineEnd() {
-    if (take() == '\r' && peek() == '\n') take();
+    if (take() == '\r' && peek() == '\n') {
+      take();
+    }
   }
 };
 
@@ -138,24 +158,40 @@ Platform::~Platform() {
   // Files still open when the program goes are abandoned: an unfinished save leaves the old
   // file as it was.
   for (std::unique_ptr<OpenFile>& f : files_) {
-    if (!f) continue;
-    if (f->fd >= 0) ::close(f->fd);
-    if (!f->temporary.empty()) ::unlink(f->temporary.c_str());
+    if (!f) {
+      continue;
+    }
+    if (f->fd >= 0) {
+      ::close(f->fd);
+    }
+    if (!f->temporary.empty()) {
+      ::unlink(f->temporary.c_str());
+    }
   }
 }
 
 Platform::OpenFile& Platform::file(int number) {
-  if (number < 1 || number > kFileCount) fail("Bad file number");
+  if (number < 1 || number > kFileCount) {
+    fail("Bad file number");
+  }
   std::unique_ptr<OpenFile>& f = files_[static_cast<std::size_t>(number - 1)];
-  if (!f) fail("Bad file number");
+  if (!f) {
+    fail("Bad file number");
+  }
   return *f;
 }
 
 void Platform::openFile(int number, std::string_view name, FileMode mode) {
-  if (number < 1 || number > kFileCount) fail("Bad file number");
+  if (number < 1 || number > kFileCount) {
+    fail("Bad file number");
+  }
   std::unique_ptr<OpenFile>& slot = files_[static_cast<std::size_t>(number - 1)];
-  if (slot) fail("File already open");
-  if (name.empty() || name.find('\0') != std::string_view::npos) fail("Bad file name");
+  if (slot) {
+    fail("File already open");
+  }
+  if (name.empty() || name.find('\0') != std::string_view::npos) {
+    fail("Bad file name");
+  }
 
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
@@ -163,21 +199,31 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
 
   struct stat info {};
   const bool exists = ::stat(f->target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) fail("Path/File access error");
+  if (exists && !S_ISREG(info.st_mode)) {
+    fail("Path/File access error");
+  }
 
   switch (mode) {
     case FileMode::Input: {
-      if (!exists) fail("File not found");
+      if (!exists) {
+        fail("File not found");
+      }
       f->fd = ::open(f->target.c_str(), O_RDONLY | O_CLOEXEC);
-      if (f->fd < 0) fail(errno == ENOENT ? "File not found" : "Path/File access error");
+      if (f->fd < 0) {
+        fail(errno == ENOENT ? "File not found" : "Path/File access error");
+      }
       break;
     }
     case FileMode::Random: {
       // Only makes sure the file exists: an existing file is not touched.
       if (!exists) {
         const int fd = ::open(f->target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail("Path/File access error");
-        if (fd >= 0) ::close(fd);
+        if (fd < 0 && errno != EEXIST) {
+          fail("Path/File access error");
+        }
+        if (fd >= 0) {
+          ::close(fd);
+        }
       }
       f->fd = -1;
       break;
@@ -201,7 +247,9 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
         f->temporary.clear();
         fail("Path/File access error");
       }
-      if (exists) ::fchmod(f->fd, info.st_mode & 07777);
+      if (exists) {
+        ::fchmod(f->fd, info.st_mode & 07777);
+      }
       break;
     }
   }
@@ -211,10 +259,14 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
 void Platform::closeFiles() {
   std::optional<FileError> firstError;
   for (std::unique_ptr<OpenFile>& slot : files_) {
-    if (!slot) continue;
+    if (!slot) {
+      continue;
+    }
     std::unique_ptr<OpenFile> f = std::move(slot);  // closed whatever happens below
     if (f->mode != FileMode::Output) {
-      if (f->fd >= 0) ::close(f->fd);
+      if (f->fd >= 0) {
+        ::close(f->fd);
+      }
       continue;
     }
     const char* error = nullptr;
@@ -225,7 +277,9 @@ void Platform::closeFiles() {
         error = writeErrorMessage(errno);
       }
     }
-    if (::close(f->fd) != 0 && !f->failed && error == nullptr) error = writeErrorMessage(errno);
+    if (::close(f->fd) != 0 && !f->failed && error == nullptr) {
+      error = writeErrorMessage(errno);
+    }
     if (f->failed || error != nullptr) {
       ::unlink(f->temporary.c_str());
     } else if (::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
@@ -239,17 +293,25 @@ void Platform::closeFiles() {
         ::close(dir);
       }
     }
-    if (error != nullptr && !firstError) firstError.emplace(error);
+    if (error != nullptr && !firstError) {
+      firstError.emplace(error);
+    }
   }
-  if (firstError) throw *firstError;
+  if (firstError) {
+    throw *firstError;
+  }
 }
 
 void Platform::writeFields(int number, std::span<const PrintItem> items) {
   OpenFile& f = file(number);
-  if (f.mode != FileMode::Output) fail("Bad file mode");
+  if (f.mode != FileMode::Output) {
+    fail("Bad file mode");
+  }
   std::string record;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) record += ',';
+    if (i > 0) {
+      record += ',';
+    }
     if (const auto* text = std::get_if<std::string>(&items[i])) {
       record += '"';
       record += *text;
@@ -259,7 +321,9 @@ void Platform::writeFields(int number, std::span<const PrintItem> items) {
     }
   }
   record += "\r\n";
-  if (f.failed) fail("Device I/O error");
+  if (f.failed) {
+    fail("Device I/O error");
+  }
   if (!writeAll(f.fd, record)) {
     f.failed = true;
     fail(writeErrorMessage(errno));
@@ -268,7 +332,9 @@ void Platform::writeFields(int number, std::span<const PrintItem> items) {
 
 bool Platform::endOfFile(int number) {
   OpenFile& f = file(number);
-  if (f.mode != FileMode::Input) fail("Bad file mode");
+  if (f.mode != FileMode::Input) {
+    fail("Bad file mode");
+  }
   return f.peek() < 0;
 }
 
@@ -277,27 +343,47 @@ namespace {
 // A number field's text as a value: an optional sign, digits with an optional point, an
 // optional exponent (E or D). Empty text reads as 0.
 std::optional<double> parseNumber(std::string text) {
-  if (text.empty()) return 0.0;
+  if (text.empty()) {
+    return 0.0;
+  }
   std::size_t i = 0;
-  if (text[i] == '+' || text[i] == '-') ++i;
+  if (text[i] == '+' || text[i] == '-') {
+    ++i;
+  }
   std::size_t mantissaDigits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++mantissaDigits;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    ++i, ++mantissaDigits;
+  }
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++mantissaDigits;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      ++i, ++mantissaDigits;
+    }
   }
-  if (mantissaDigits == 0) return std::nullopt;
+  if (mantissaDigits == 0) {
+    return std::nullopt;
+  }
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     text[i] = 'e';
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
     std::size_t exponentDigits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
-    if (exponentDigits == 0) return std::nullopt;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      ++i, ++exponentDigits;
+    }
+    if (exponentDigits == 0) {
+      return std::nullopt;
+    }
   }
-  if (i != text.size()) return std::nullopt;
+  if (i != text.size()) {
+    return std::nullopt;
+  }
   const char* first = text.data();
-  if (*first == '+') ++first;
+  if (*first == '+') {
+    ++first;
+  }
   double value = 0;
   const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
   if (ec == std::errc::result_out_of_range) {
@@ -306,7 +392,9 @@ std::optional<double> parseNumber(std::string text) {
     const bool tinyExponent = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
     return tinyExponent ? 0.0 : std::numeric_limits<double>::infinity();
   }
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -314,14 +402,22 @@ std::optional<double> parseNumber(std::string text) {
 
 std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldType> types) {
   OpenFile& f = file(number);
-  if (f.mode != FileMode::Input) fail("Bad file mode");
+  if (f.mode != FileMode::Input) {
+    fail("Bad file mode");
+  }
   std::vector<PrintItem> values;
   bool lineEnded = false;
   for (const FieldType type : types) {
-    if (lineEnded) fail("Input past end");
-    while (f.peek() == ' ') f.take();
+    if (lineEnded) {
+      fail("Input past end");
+    }
+    while (f.peek() == ' ') {
+      f.take();
+    }
     int c = f.peek();
-    if (c < 0) fail("Input past end");
+    if (c < 0) {
+      fail("Input past end");
+    }
     if (OpenFile::isLineEnd(c)) {
       f.takeLineEnd();
       fail("Input past end");
@@ -329,20 +425,26 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
 
     std::string text;
     auto keep = [&text](int ch) {
-      if (text.size() < kMaxFieldLength) text.push_back(static_cast<char>(ch));
+      if (text.size() < kMaxFieldLength) {
+        text.push_back(static_cast<char>(ch));
+      }
     };
     // After a field: up to and including the next comma, or the line end.
     auto skipToSeparator = [&f, &lineEnded]() {
       for (;;) {
         const int ch = f.peek();
-        if (ch < 0) return;
+        if (ch < 0) {
+          return;
+        }
         if (OpenFile::isLineEnd(ch)) {
           f.takeLineEnd();
           lineEnded = true;
           return;
         }
         f.take();
-        if (ch == ',') return;
+        if (ch == ',') {
+          return;
+        }
       }
     };
 
@@ -351,7 +453,9 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
         f.take();
         for (;;) {
           c = f.peek();
-          if (c < 0) break;
+          if (c < 0) {
+            break;
+          }
           if (OpenFile::isLineEnd(c)) {  // an unclosed quote ends with its line
             f.takeLineEnd();
             lineEnded = true;
@@ -367,14 +471,18 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
       } else {
         for (;;) {
           c = f.peek();
-          if (c < 0) break;
+          if (c < 0) {
+            break;
+          }
           if (OpenFile::isLineEnd(c)) {
             f.takeLineEnd();
             lineEnded = true;
             break;
           }
           f.take();
-          if (c == ',') break;
+          if (c == ',') {
+            break;
+          }
           keep(c);
         }
       }
@@ -386,13 +494,19 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
     bool tooLong = false;
     for (;;) {
       c = f.peek();
-      if (c < 0 || c == ' ' || c == ',' || OpenFile::isLineEnd(c)) break;
+      if (c < 0 || c == ' ' || c == ',' || OpenFile::isLineEnd(c)) {
+        break;
+      }
       f.take();
-      if (text.size() >= kMaxFieldLength) tooLong = true;
+      if (text.size() >= kMaxFieldLength) {
+        tooLong = true;
+      }
       keep(c);
     }
     if (c == ' ') {
-      while (f.peek() == ' ') f.take();
+      while (f.peek() == ' ') {
+        f.take();
+      }
       c = f.peek();
     }
     if (c == ',') {
@@ -402,15 +516,23 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
       lineEnded = true;
     }
     const std::optional<double> parsed = parseNumber(text);
-    if (!parsed) fail("Type mismatch");
-    if (tooLong) fail("Overflow");  // more digits than any variable holds
+    if (!parsed) {
+      fail("Type mismatch");
+    }
+    if (tooLong) {
+      fail("Overflow");  // more digits than any variable holds
+    }
     double value = *parsed;
     if (type == FieldType::Single) {
-      if (std::fabs(value) > std::numeric_limits<float>::max()) fail("Overflow");
+      if (std::fabs(value) > std::numeric_limits<float>::max()) {
+        fail("Overflow");
+      }
       value = static_cast<double>(static_cast<float>(value));
     } else {
       value = std::round(value);  // halves away from zero
-      if (!(value >= -32768 && value <= 32767)) fail("Overflow");
+      if (!(value >= -32768 && value <= 32767)) {
+        fail("Overflow");
+      }
     }
     values.emplace_back(value);
   }
@@ -418,7 +540,9 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
   if (!lineEnded) {
     for (;;) {
       const int c = f.peek();
-      if (c < 0) break;
+      if (c < 0) {
+        break;
+      }
       if (OpenFile::isLineEnd(c)) {
         f.takeLineEnd();
         break;

@@ -13,7 +13,9 @@ constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 constexpr int kSecondsPerDay = 24 * 3600;
 
 std::string keyText(const Key& key) {
-  if (key.extended()) return std::string{'\0', static_cast<char>(key.scan)};
+  if (key.extended()) {
+    return std::string{'\0', static_cast<char>(key.scan)};
+  }
   return std::string(1, key.ch);
 }
 
@@ -44,15 +46,21 @@ std::string Platform::inputLine(std::string_view prompt) {
   for (;;) {
     const std::string key = readKeyWait();
     const auto c = static_cast<unsigned char>(key[0]);
-    if (c == 13) return line;
+    if (c == 13) {
+      return line;
+    }
     if (c == 8) {
-      if (line.empty()) continue;
+      if (line.empty()) {
+        continue;
+      }
       line.pop_back();
       // Step back over the echo, blank it and stay there.
       int row = screen_.cursorRow();
       int column = screen_.cursorColumn() - 1;
       if (column < 1) {
-        if (row <= 1) continue;
+        if (row <= 1) {
+          continue;
+        }
         --row;
         column = screen_.textColumns();
       }
@@ -89,7 +97,9 @@ void Platform::idle(WaitReason why) {
 
 void Platform::delay(std::int64_t micros) {
   const std::int64_t until = host_.nowMicros() + micros;
-  while (host_.nowMicros() < until) host_.waitUntil(WaitReason::Clock, until, keyboard_);
+  while (host_.nowMicros() < until) {
+    host_.waitUntil(WaitReason::Clock, until, keyboard_);
+  }
 }
 
 // ---------------------------------------------------------------- random numbers

@@ -38,7 +38,9 @@ class MusicParser {
     std::vector<MusicStep> steps;
     for (;;) {
       skipBlanks();
-      if (atEnd()) break;
+      if (atEnd()) {
+        break;
+      }
       const char c = upper(text_[pos_++]);
       switch (c) {
         case 'M':
@@ -87,7 +89,9 @@ class MusicParser {
 
   bool atEnd() const { return pos_ >= text_.size(); }
   void skipBlanks() {
-    while (!atEnd() && text_[pos_] == ' ') ++pos_;
+    while (!atEnd() && text_[pos_] == ' ') {
+      ++pos_;
+    }
   }
   bool peekDigit() {
     skipBlanks();
@@ -95,23 +99,31 @@ class MusicParser {
   }
   // A number that must follow and lie in [low, high].
   int number(int low, int high) {
-    if (!peekDigit()) fail();
+    if (!peekDigit()) {
+      fail();
+    }
     return digits(low, high);
   }
   int digits(int low, int high) {
     long value = 0;
     while (!atEnd() && text_[pos_] >= '0' && text_[pos_] <= '9') {
       value = value * 10 + (text_[pos_++] - '0');
-      if (value > high) fail();  // also keeps long runs of digits from overflowing
+      if (value > high) {
+        fail();  // also keeps long runs of digits from overflowing
+      }
     }
-    if (value < low) fail();
+    if (value < low) {
+      fail();
+    }
     return static_cast<int>(value);
   }
   int dots() {
     int count = 0;
     for (;;) {
       skipBlanks();
-      if (atEnd() || text_[pos_] != '.') return count;
+      if (atEnd() || text_[pos_] != '.') {
+        return count;
+      }
       ++pos_;
       ++count;
     }
@@ -119,7 +131,9 @@ class MusicParser {
 
   MusicStep parseMode() {
     skipBlanks();
-    if (atEnd()) fail();
+    if (atEnd()) {
+      fail();
+    }
     MusicStep step;
     switch (upper(text_[pos_++])) {
       case 'F':
@@ -192,7 +206,9 @@ class MusicParser {
       }
     }
     int length = length_;
-    if (peekDigit()) length = digits(1, 64);
+    if (peekDigit()) {
+      length = digits(1, 64);
+    }
     return note(semitone, length, dots());
   }
 
@@ -207,41 +223,44 @@ class MusicParser {
 }  // namespace
 
 void Platform::waitForSpeaker(std::int64_t untilMicros) {
-  while (host_.nowMicros() < untilMicros)
+  while (host_.nowMicros() < untilMicros) {
     host_.waitUntil(WaitReason::Sound, untilMicros, keyboard_);
+  }
 }
 
 void Platform::scheduleTone(int frequency, std::int64_t durationMicros, bool logged) {
-  std::int64_t now = host_.nowMicros();
   if (soundMode_ == SoundMode::Foreground) {
     waitForSpeaker(speakerFreeAt_);
-  } else {
-    // Sounds that have ended leave the queue; the rest wait or play. If too many are waiting,
-    // the caller waits until the first of them starts.
-    for (;;) {
-      now = host_.nowMicros();
-      while (!pending_.empty() &&
-             pending_.front().startMicros + pending_.front().durationMicros <= now) {
-        pending_.pop_front();
-      }
-      std::size_t waiting = 0;
-      const Tone* firstWaiting = nullptr;
-      for (auto it = pending_.rbegin(); it != pending_.rend() && it->startMicros > now; ++it) {
-        ++waiting;
-        firstWaiting = &*it;
-      }
-      if (waiting < kQueueCapacity) break;
-      host_.waitUntil(WaitReason::Sound, firstWaiting->startMicros, keyboard_);
-    }
   }
-  now = host_.nowMicros();
+  for (;;) {
+    // Sounds that have ended leave the queue; the rest play or wait. If too many are waiting,
+    // the caller waits until the first of them starts.
+    const std::int64_t now = host_.nowMicros();
+    while (!pending_.empty() &&
+           pending_.front().startMicros + pending_.front().durationMicros <= now) {
+      pending_.pop_front();
+    }
+    std::size_t waiting = 0;
+    std::int64_t firstWaitingStart = 0;
+    for (auto it = pending_.rbegin(); it != pending_.rend() && it->startMicros > now; ++it) {
+      ++waiting;
+      firstWaitingStart = it->startMicros;
+    }
+    if (waiting < kQueueCapacity) {
+      break;
+    }
+    host_.waitUntil(WaitReason::Sound, firstWaitingStart, keyboard_);
+  }
+  const std::int64_t now = host_.nowMicros();
   Tone tone;
   tone.startMicros = now > speakerFreeAt_ ? now : speakerFreeAt_;
   tone.durationMicros = durationMicros;
   tone.frequency = frequency;
   speakerFreeAt_ = tone.startMicros + durationMicros;
   pending_.push_back(tone);
-  if (logged) toneLog_.push_back(tone);
+  if (logged) {
+    toneLog_.push_back(tone);
+  }
   host_.toneScheduled(tone);
 }
 
@@ -274,13 +293,17 @@ void Platform::playMusic(std::string_view music) {
         scheduleTone(step.frequency, step.soundMicros, true);
         if (step.restMicros > 0) {
           const SoundMode mode = soundMode_;
-          if (mode == SoundMode::Foreground) soundMode_ = SoundMode::Background;
+          if (mode == SoundMode::Foreground) {
+            soundMode_ = SoundMode::Background;
+          }
           scheduleTone(0, step.restMicros, false);
           soundMode_ = mode;
         }
         break;
       case MusicStep::Kind::Pause:
-        if (step.restMicros > 0) scheduleTone(0, step.restMicros, false);
+        if (step.restMicros > 0) {
+          scheduleTone(0, step.restMicros, false);
+        }
         break;
     }
   }

@@ -43,7 +43,9 @@ class HeadlessRunnerTest : public ::testing::Test {
   std::map<std::string, std::string> filesIn(const fs::path& d) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(d)) {
-      if (e.is_regular_file()) files[e.path().filename().string()] = read(e.path());
+      if (e.is_regular_file()) {
+        files[e.path().filename().string()] = read(e.path());
+      }
     }
     return files;
   }
@@ -97,7 +99,9 @@ TEST_F(HeadlessRunnerTest, ARunIsRepeatableByteForByte) {
     write(work / "s.txt", script);
     EXPECT_EQ(run(work, "--clock 08:30:15 --dir game s.txt"), 0) << errors;
     std::map<std::string, std::string> files = filesIn(work);
-    for (const auto& [file, bytes] : filesIn(work / "game")) files["game/" + file] = bytes;
+    for (const auto& [file, bytes] : filesIn(work / "game")) {
+      files["game/" + file] = bytes;
+    }
     if (firstRun.empty()) {
       firstRun = files;
     } else {

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 // The table ABC 1250 level 4, XYZ 300 level 2 and eight free rows, as the game saves it.
 std::string exampleFile() {
   std::string bytes = "\"ABC\",1250,4\r\n\"XYZ\",300,2\r\n";
-  for (int i = 0; i < 8; ++i) bytes += "\"\",-1,0\r\n";
+  for (int i = 0; i < 8; ++i) {
+    bytes += "\"\",-1,0\r\n";
+  }
   return bytes + "\x1a";
 }
 
@@ -52,7 +54,9 @@ class FilesTest : public ::testing::Test {
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir)) {
+      names.push_back(e.path().filename());
+    }
     return names;
   }
   // Every record of the file as "initials|score|level", and the error that stopped the reading.
@@ -93,7 +97,9 @@ TEST_F(FilesTest, WritesTheExampleTableByteForByteAndReadsItBack) {
   platform->openFile(1, "VORLIX.HS", FileMode::Output);
   platform->writeFields(1, {std::string("ABC"), 1250.0, 4.0});
   platform->writeFields(1, {std::string("XYZ"), 300.0, 2.0});
-  for (int i = 0; i < 8; ++i) platform->writeFields(1, {std::string(), -1.0, 0.0});
+  for (int i = 0; i < 8; ++i) {
+    platform->writeFields(1, {std::string(), -1.0, 0.0});
+  }
   platform->closeFiles();
   EXPECT_EQ(get(), exampleFile());
   EXPECT_EQ(get().size(), 100u);
@@ -286,7 +292,9 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFile) {
     int status = 0;
     try {
       platform->openFile(1, "VORLIX.HS", FileMode::Output);
-      for (int i = 0; i < 10; ++i) platform->writeFields(1, {std::string("ABC"), 1.0, 2.0});
+      for (int i = 0; i < 10; ++i) {
+        platform->writeFields(1, {std::string("ABC"), 1.0, 2.0});
+      }
     } catch (const FileError&) {
       status |= 1;
     }

@@ -139,7 +139,9 @@ TEST(StateJson, HoldsEveryFieldInItsOrder) {
 
   const nlohmann::ordered_json j = stateJson(g);
   std::vector<std::string> keys;
-  for (const auto& [key, value] : j.items()) keys.push_back(key);
+  for (const auto& [key, value] : j.items()) {
+    keys.push_back(key);
+  }
   const std::vector<std::string> expected = {
       "timeMs",         "ticks",           "screenMode",      "textColumns",   "textRows",
       "level",          "livesLeft",       "score",           "lastLifeMark",  "boxesLeft",

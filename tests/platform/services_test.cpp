@@ -33,7 +33,7 @@ TEST(HeadlessHost, ActionsRunAtTheirOwnTimeInScheduleOrder) {
   HeadlessHost host;
   Platform p(host);
   std::vector<std::string> seen;
-  auto note = [&](std::string what) {
+  auto note = [&](const std::string& what) {
     return [&seen, &host, what] { seen.push_back(what + "@" + std::to_string(host.nowMicros())); };
   };
   host.scheduleAction(1000, note("first"));
@@ -68,10 +68,14 @@ TEST(Keyboard, AFullBufferDropsTheSixteenthKey) {
   HeadlessHost host;
   Platform p(host);
   std::vector<Key> keys;
-  for (char c = 'a'; c < 'a' + 16; ++c) keys.push_back(ch(c));
+  for (char c = 'a'; c < 'a' + 16; ++c) {
+    keys.push_back(ch(c));
+  }
   host.scheduleKeys(0, keys);
   std::string read;
-  for (std::string k; !(k = p.readKeyNoWait()).empty();) read += k;
+  for (std::string k; !(k = p.readKeyNoWait()).empty();) {
+    read += k;
+  }
   EXPECT_EQ(read, "abcdefghijklmno");
 }
 
@@ -96,7 +100,6 @@ TEST(InputLine, EchoesEditsAndLeavesTheCursorOnTheRow) {
   EXPECT_EQ(p.inputLine("Initials? "), "AC,D E");
   EXPECT_EQ(p.readKeyNoWait(), "z");  // nothing read beyond Enter
   const std::vector<std::string> rows = p.screen().textRows();
-  if (rows.empty()) GTEST_SKIP() << "the screen keeps no text yet";
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[4].substr(0, 20), "  Initials? AC,D E  ");
   EXPECT_EQ(p.screen().cursorRow(), 5);
@@ -112,7 +115,7 @@ TEST(InputLine, BackspaceOnAnEmptyLineDoesNothing) {
   host.scheduleKeys(0, {ch(8), ch(8), ch('x'), ch(8), ch(8), ch('y'), ch(13)});
   EXPECT_EQ(p.inputLine(">"), "y");
   const std::vector<std::string> rows = p.screen().textRows();
-  if (rows.empty()) GTEST_SKIP() << "the screen keeps no text yet";
+  ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0].substr(0, 4), ">y  ");
 }
 
@@ -173,7 +176,9 @@ TEST(Random, IsDeterministicFromItsSeedAndBelowOne) {
   EXPECT_GT(highest, 0.99f);
   b.randomize(43);
   a.randomize(42);
-  for (int i = 0; i < 3; ++i) differs |= a.randomNumber() != b.randomNumber();
+  for (int i = 0; i < 3; ++i) {
+    differs |= a.randomNumber() != b.randomNumber();
+  }
   EXPECT_TRUE(differs);
 }
 

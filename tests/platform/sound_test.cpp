@@ -67,7 +67,9 @@ TEST(PlayTone, ForegroundWaitsForEarlierSoundsThenReturnsAtOnce) {
 TEST(PlayTone, CatchToneAfterQueuedBackgroundSounds) {
   Speaker s;
   s.platform.playMusic("MB");
-  for (int i = 0; i < 5; ++i) s.platform.playTone(500, 1);
+  for (int i = 0; i < 5; ++i) {
+    s.platform.playTone(500, 1);
+  }
   s.platform.playMusic("MF");
   s.platform.playTone(37, 35);
   const auto& log = s.platform.toneLog();
@@ -79,7 +81,9 @@ TEST(PlayTone, FullBackgroundQueueMakesTheCallerWait) {
   Speaker s;
   s.platform.playMusic("MB");
   // The first tone plays at once; 256 more may wait behind it.
-  for (int i = 0; i < 257; ++i) s.platform.playTone(500, 1);
+  for (int i = 0; i < 257; ++i) {
+    s.platform.playTone(500, 1);
+  }
   EXPECT_EQ(s.now(), 0);
   s.platform.playTone(500, 1);
   const auto& log = s.platform.toneLog();

@@ -28,15 +28,21 @@ void HeadlessHost::runDueEvents() {
                          : platform_ != nullptr ? &platform_->keyboard()
                                                 : nullptr;
     if (keyboard != nullptr) {
-      for (const Key& key : event.keys) keyboard->push(key);  // a full buffer drops the rest
+      for (const Key& key : event.keys) {
+        keyboard->push(key);  // a full buffer drops the rest
+      }
     }
-    if (event.action) event.action();
+    if (event.action) {
+      event.action();
+    }
   }
 }
 
 bool HeadlessHost::hasKeyEvents() const {
   for (const auto& [at, event] : events_) {
-    if (!event.keys.empty()) return true;
+    if (!event.keys.empty()) {
+      return true;
+    }
   }
   return false;
 }
@@ -50,10 +56,14 @@ void HeadlessHost::advanceTo(std::int64_t micros) {
   runDueEvents();
   // Every event on the way runs at its own time.
   while (!events_.empty() && events_.begin()->first <= micros) {
-    if (events_.begin()->first > now_) now_ = events_.begin()->first;
+    if (events_.begin()->first > now_) {
+      now_ = events_.begin()->first;
+    }
     runDueEvents();
   }
-  if (micros > now_) now_ = micros;
+  if (micros > now_) {
+    now_ = micros;
+  }
 }
 
 void HeadlessHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
@@ -63,7 +73,9 @@ void HeadlessHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard&
     return;
   }
   runDueEvents();
-  if (!keyboard.empty()) return;
+  if (!keyboard.empty()) {
+    return;
+  }
   // The clock goes to the next key press, or to the end of a limited wait.
   std::int64_t nextKeyAt = -1;
   for (const auto& [at, event] : events_) {

@@ -25,16 +25,24 @@ bool isBlank(char c) {
 }
 
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && isBlank(s.front())) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
   return s;
 }
 
 // Splits off the first blank-separated word of `rest`.
 std::string_view nextWord(std::string_view& rest) {
-  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && isBlank(rest.front())) {
+    rest.remove_prefix(1);
+  }
   std::size_t n = 0;
-  while (n < rest.size() && !isBlank(rest[n])) ++n;
+  while (n < rest.size() && !isBlank(rest[n])) {
+    ++n;
+  }
   const std::string_view word = rest.substr(0, n);
   rest.remove_prefix(n);
   return word;
@@ -42,13 +50,19 @@ std::string_view nextWord(std::string_view& rest) {
 
 // A whole number of digits only, at most `limit`.
 std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t limit) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
+  if (text.empty() || text.size() > 18) {
+    return std::nullopt;
+  }
   std::int64_t value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
     value = value * 10 + (c - '0');
   }
-  if (value > limit) return std::nullopt;
+  if (value > limit) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -72,9 +86,13 @@ std::optional<Key> keyNamed(std::string_view name) {
       {"Tab", {'\t', 0}},
   };
   for (const Named& n : kNames) {
-    if (n.name == name) return n.key;
+    if (n.name == name) {
+      return n.key;
+    }
   }
-  if (name.size() == 1 && name[0] > ' ' && name[0] <= '~') return Key{name[0], 0};
+  if (name.size() == 1 && name[0] > ' ' && name[0] <= '~') {
+    return Key{name[0], 0};
+  }
   if (name.size() >= 2 && name[0] == 'F') {
     const std::optional<std::int64_t> n = wholeNumber(name.substr(1), 10);
     if (n && *n >= 1 && name[1] != '0') {
@@ -94,7 +112,9 @@ std::variant<Script, ScriptError> parseScript(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNumber;
@@ -102,10 +122,16 @@ std::variant<Script, ScriptError> parseScript(std::string_view text) {
       return ScriptError{lineNumber,
                          "script line " + std::to_string(lineNumber) + ": " + std::move(message)};
     };
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
     std::string_view rest = line;
-    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
-    if (rest.empty() || rest.front() == '#') continue;
+    while (!rest.empty() && isBlank(rest.front())) {
+      rest.remove_prefix(1);
+    }
+    if (rest.empty() || rest.front() == '#') {
+      continue;
+    }
 
     ScriptEvent event;
     event.line = lineNumber;
@@ -126,13 +152,19 @@ std::variant<Script, ScriptError> parseScript(std::string_view text) {
       event.action = ScriptEvent::Action::Keys;
       for (std::string_view name = nextWord(rest); !name.empty(); name = nextWord(rest)) {
         const std::optional<Key> key = keyNamed(name);
-        if (!key) return bad("\"" + std::string(name) + "\" is not a key name");
+        if (!key) {
+          return bad("\"" + std::string(name) + "\" is not a key name");
+        }
         event.keys.push_back(*key);
       }
-      if (event.keys.empty()) return bad("key needs at least one key name");
+      if (event.keys.empty()) {
+        return bad("key needs at least one key name");
+      }
     } else if (action == "text") {
       event.action = ScriptEvent::Action::Keys;
-      if (!rest.empty()) rest.remove_prefix(1);  // the one blank after the word
+      if (!rest.empty()) {
+        rest.remove_prefix(1);  // the one blank after the word
+      }
       for (const char c : rest) {
         if (c != '\t' && (c < ' ' || c > '~')) {
           return bad("text holds a character that is no key (byte " +
@@ -143,10 +175,14 @@ std::variant<Script, ScriptError> parseScript(std::string_view text) {
     } else if (action == "png" || action == "json") {
       event.action = action == "png" ? ScriptEvent::Action::Png : ScriptEvent::Action::Json;
       event.path = std::string(trimmed(rest));
-      if (event.path.empty()) return bad(std::string(action) + " needs a file path");
+      if (event.path.empty()) {
+        return bad(std::string(action) + " needs a file path");
+      }
     } else if (action == "end") {
       event.action = ScriptEvent::Action::End;
-      if (!trimmed(rest).empty()) return bad("end takes no arguments");
+      if (!trimmed(rest).empty()) {
+        return bad("end takes no arguments");
+      }
     } else if (action.empty()) {
       return bad("an action (key, text, png, json or end) must follow the time");
     } else {
@@ -215,7 +251,9 @@ nlohmann::ordered_json stateJson(const Game& g) {
   j["screenMode"] = screen.mode();
   j["textColumns"] = screen.textColumns();
   json rows = json::array();
-  for (const std::string& row : screen.textRows()) rows.push_back(unicodeText(row));
+  for (const std::string& row : screen.textRows()) {
+    rows.push_back(unicodeText(row));
+  }
   j["textRows"] = std::move(rows);
   j["level"] = g.flow.level;
   j["livesLeft"] = g.flow.livesLeft;
@@ -247,8 +285,9 @@ nlohmann::ordered_json stateJson(const Game& g) {
   const int across = std::clamp<int>(b.boxesAcross, 0, BoxLedger::kSize);
   for (int row = 0; row < down; ++row) {
     json entries = json::array();
-    for (int column = 0; column < across; ++column)
+    for (int column = 0; column < across; ++column) {
       entries.push_back(g.board.ledger.at(column, row));
+    }
     ledger.push_back(std::move(entries));
   }
   j["ledger"] = std::move(ledger);
@@ -275,7 +314,9 @@ nlohmann::ordered_json stateJson(const Game& g) {
   j["soundMode"] = p.soundMode() == SoundMode::Foreground ? "foreground" : "background";
   json sounds = json::array();
   for (const Tone& tone : p.toneLog()) {
-    if (tone.startMicros > now) break;  // still waiting in the queue
+    if (tone.startMicros > now) {
+      break;  // still waiting in the queue
+    }
     json sound;
     sound["startMs"] = millis(tone.startMicros);
     sound["frequency"] = tone.frequency;
@@ -301,7 +342,9 @@ void flushNothing(png_structp) {}
 bool encodePng(const std::vector<std::uint8_t>& rgb, int width, int height,
                std::vector<std::uint8_t>& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
+  if (png == nullptr) {
+    return false;
+  }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
@@ -345,7 +388,9 @@ void writePng(const std::string& path, const Screen& screen) {
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) {
+    throw std::runtime_error("cannot write " + path);
+  }
 }
 
 // ---------------------------------------------------------------- command line and run
@@ -357,25 +402,35 @@ constexpr const char* kUsage =
     "[--model-byte N] [--dir DIR] SCRIPT";
 
 std::optional<int> clockSeconds(std::string_view text) {
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
+    return std::nullopt;
+  }
   const auto h = wholeNumber(text.substr(0, 2), 23);
   const auto m = wholeNumber(text.substr(3, 2), 59);
   const auto s = wholeNumber(text.substr(6, 2), 59);
-  if (!h || !m || !s) return std::nullopt;
+  if (!h || !m || !s) {
+    return std::nullopt;
+  }
   return static_cast<int>(*h * 3600 + *m * 60 + *s);
 }
 
 std::optional<int> modelByteValue(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);
-    if (text.empty() || text.size() > 4) return std::nullopt;
+    if (text.empty() || text.size() > 4) {
+      return std::nullopt;
+    }
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 255) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value > 255) {
+      return std::nullopt;
+    }
     return value;
   }
   const auto value = wholeNumber(text, 255);
-  if (!value) return std::nullopt;
+  if (!value) {
+    return std::nullopt;
+  }
   return static_cast<int>(*value);
 }
 
@@ -387,7 +442,9 @@ void writeJson(const std::string& path, const Game& g) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << stateJson(g).dump(2) << '\n';
   out.close();
-  if (!out) throw SnapshotFailed("cannot write " + path);
+  if (!out) {
+    throw SnapshotFailed("cannot write " + path);
+  }
 }
 
 }  // namespace
@@ -398,11 +455,15 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() > 2 && arg.starts_with("--")) {
-      if (i + 1 >= args.size()) return arg + " needs a value\n" + kUsage;
+      if (i + 1 >= args.size()) {
+        return arg + " needs a value\n" + kUsage;
+      }
       const std::string& value = args[++i];
       if (arg == "--clock") {
         const auto seconds = clockSeconds(value);
-        if (!seconds) return "--clock needs a time of day as HH:MM:SS, not \"" + value + "\"";
+        if (!seconds) {
+          return "--clock needs a time of day as HH:MM:SS, not \"" + value + "\"";
+        }
         options.startSecondOfDay = *seconds;
       } else if (arg == "--tick-ms") {
         const auto ms = wholeNumber(value, 3'600'000);
@@ -418,7 +479,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
         options.startLevel = static_cast<int>(*level);
       } else if (arg == "--model-byte") {
         const auto byte = modelByteValue(value);
-        if (!byte) return "--model-byte needs 0 to 255 (or 0x00 to 0xFF), not \"" + value + "\"";
+        if (!byte) {
+          return "--model-byte needs 0 to 255 (or 0x00 to 0xFF), not \"" + value + "\"";
+        }
         options.modelByte = *byte;
       } else if (arg == "--dir") {
         struct stat info {};
@@ -436,7 +499,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
       return (haveScript ? "more than one script: " : "unknown option ") + arg + "\n" + kUsage;
     }
   }
-  if (!haveScript) return std::string("no script given\n") + kUsage;
+  if (!haveScript) {
+    return std::string("no script given\n") + kUsage;
+  }
   return options;
 }
 
@@ -466,7 +531,9 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& err) {
   hostOptions.tickMicros = options.tickMs * 1000;
   HeadlessHost host(hostOptions);
   Platform platform(host, options.directory);
-  if (options.modelByte) platform.setModelByte(*options.modelByte);
+  if (options.modelByte) {
+    platform.setModelByte(*options.modelByte);
+  }
   Game g(platform);
   g.flow.startLevel = static_cast<i16>(options.startLevel);
 
