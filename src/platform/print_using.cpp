@@ -1,8 +1,9 @@
 #include "platform/print_using.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -114,15 +115,15 @@ std::string numberText(double value, const Field& field) {
   if (std::fabs(value) > std::numeric_limits<float>::max()) {
     return value < 0 ? "-Inf" : "Inf";
   }
-  const double exact = static_cast<float>(value);
-  bool negative = std::signbit(exact);
-  // Every float has an exact decimal expansion of at most 39 integer and 149 fraction digits,
-  // so this text holds all its digits and the rounding below is exact.
-  constexpr int kFractionDigits = 160;
-  char buffer[256];
-  const int length =
-      std::snprintf(buffer, sizeof buffer, "%.*f", kFractionDigits, std::fabs(exact));
-  const std::string_view all(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+  const float single = static_cast<float>(value);
+  bool negative = std::signbit(single);
+  // The shortest decimal text that reads back as the same single-precision number: the digits
+  // the player would expect, so 2.675 rounds to 2.68 at two decimals. It has at most 39
+  // integer or 45 fraction digits.
+  char buffer[128];
+  const std::to_chars_result written = std::to_chars(std::begin(buffer), std::end(buffer),
+                                                     std::fabs(single), std::chars_format::fixed);
+  const std::string_view all(std::begin(buffer), static_cast<std::size_t>(written.ptr - buffer));
   const std::size_t point = all.find('.');
   std::string integer(all.substr(0, point));
   std::string fraction(point == std::string_view::npos ? std::string_view{}

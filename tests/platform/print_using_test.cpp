@@ -52,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsingCase{"##", {-2.5}, "-3"}, UsingCase{"##", {-0.4}, " 0"},
         UsingCase{"#.##", {9.999}, "%10.00"}, UsingCase{".##", {0.5}, ".50"},
         UsingCase{"#.#", {-0.5}, "-.5"},
-        // Single precision: 0.1 is held as 0.100000001490116...
-        UsingCase{"#.##########", {0.1}, "0.1000000015"},
+        // Numbers print as single precision holds them, by their shortest decimal digits.
+        UsingCase{"#.##########", {0.1}, "0.1000000000"}, UsingCase{"#.##", {2.675}, "2.68"},
+        UsingCase{"#.##", {-1.005}, "%-1.01"}, UsingCase{"##########", {16777217.0}, "  16777216"},
         // The other string fields, the literal marker and plain text.
         UsingCase{"[!]", {std::string("xyz")}, "[x]"}, UsingCase{"[!]", {std::string("")}, "[ ]"},
         UsingCase{"<&>", {std::string("whole")}, "<whole>"}, UsingCase{"_#=#", {7.0}, "#=7"},

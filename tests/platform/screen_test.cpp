@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <functional>
 #include <set>
 #include <string>
@@ -445,7 +446,7 @@ TEST(ScreenFont, PrintableCharactersHaveDistinctGlyphsThatKeepTheirSpacing) {
     EXPECT_TRUE(seen.insert(glyph).second) << "glyph of '" << static_cast<char>(ch) << "' repeats";
     int lit = 0;
     for (std::uint8_t row : glyph) {
-      lit += __builtin_popcount(row);
+      lit += std::popcount(row);
       EXPECT_EQ(row & 1, 0) << "column 7 of '" << static_cast<char>(ch) << "'";
     }
     EXPECT_GT(lit, 0) << static_cast<char>(ch);
