@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A level-1 game in which the extra point box lights in the top left corner (the seed of
+# 12:00:01 picks column 0, row 0) at the first tick of play, and the man goes round it while it
+# is lit: 100 points, the two completion tones, and the box stays white with its "100". The
+# game state and every sound are checked against the snapshots in chase_bonus/ (set
+# VORLIX_UPDATE_EXPECTED=1 to write them afresh).
+set -euo pipefail
+
+expected="$VORLIX_SOURCE_DIR/tests/scenes/chase_bonus"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir game
+
+# The wait of 30 seconds starts when the game does and runs on while the board waits for its
+# first key, so the box lights in the first tick. Right along the top line, down at the first
+# crossing, left along the next line and up the left edge; each turn is pressed while the man
+# is on the stretch before it.
+cat > script.txt <<'SCRIPT'
+1000 text abc
+1000 key Enter
+2000 key p
+31000 json waiting.json
+32000 key Right
+32100 key Down
+32100 json lit.json
+33700 key Left
+34800 key Up
+36600 json taken.json
+36600 png taken.png
+37500 json after.json
+37500 end
+SCRIPT
+"$VORLIX_HEADLESS" --clock 12:00:01 --dir game script.txt
+
+if [ -n "${VORLIX_UPDATE_EXPECTED:-}" ]; then cp taken.png "$expected/taken.png"; fi
+cmp taken.png "$expected/taken.png"
+
+python3 - "$expected" waiting lit taken after <<'PY'
+import json, os, sys
+
+expected, names = sys.argv[1], sys.argv[2:]
+FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
+          "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
+          "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
+          "bonusLitLeft", "ledger", "soundMode", "sounds"]
+failed = False
+
+def dump(state):
+    # One field a line, and one sound a line.
+    lines = []
+    for key, value in state.items():
+        if key == "sounds" and value:
+            inner = ",\n".join("  " + json.dumps(t) for t in value)
+            lines.append(f' "{key}": [\n{inner}\n ]')
+        else:
+            lines.append(f' "{key}": {json.dumps(value)}')
+    return "{\n" + ",\n".join(lines) + "\n}\n"
+
+def check(what, ok):
+    global failed
+    if not ok:
+        print(f"not so: {what}")
+        failed = True
+
+snap = {}
+for name in names:
+    with open(f"{name}.json") as f:
+        got = json.load(f)
+    snap[name] = got
+    state = {k: got[k] for k in FIELDS}
+    path = f"{expected}/{name}.json"
+    if os.environ.get("VORLIX_UPDATE_EXPECTED"):
+        with open(path, "w") as f:
+            f.write(dump(state))
+        continue
+    with open(path) as f:
+        want = json.load(f)
+    for key in FIELDS:
+        if state[key] != want[key]:
+            print(f"{name}.{key}: {json.dumps(state[key])[:400]}\n  expected {json.dumps(want[key])[:400]}")
+            failed = True
+
+check("dark while waiting", snap["waiting"]["bonusRow"] == -1 and snap["waiting"]["sounds"] == [])
+lit = snap["lit"]
+check("box (0, 0) lit for 10 seconds",
+      (lit["bonusColumn"], lit["bonusRow"], lit["bonusLitLeft"]) == (0, 0, 10))
+check("the first click in the lighting tick", lit["sounds"][0]["startMs"] == 32000)
+taken = snap["taken"]
+check("100 points, not 150", taken["score"] == 100 and taken["boxesLeft"] == 8)
+check("box (0, 0) complete", taken["ledger"][0][0] == 0)
+check("no box lit after it", taken["bonusRow"] == -1 and taken["bonusWaitLeft"] == 30)
+last = [t["frequency"] for t in taken["sounds"]]
+check("1000 Hz then 3000 Hz after the clicks",
+      last[-2:] == [1000, 3000] and set(last[:-2]) == {500})
+check("no click once it is taken", snap["after"]["sounds"] == taken["sounds"])
+sys.exit(1 if failed else 0)
+PY
+echo "bonus scene: ok"

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A level-1 game in which the man never moves from his corner: the seeker runs him down three
+# times and the game is over. Between the first and the second catch the extra point box lights
+# and clicks; each catch sounds the 37 Hz tone in the foreground through the pause. The game
+# state and every sound are checked against the snapshots in chase_catches/ (set
+# VORLIX_UPDATE_EXPECTED=1 to write them afresh).
+set -euo pipefail
+
+expected="$VORLIX_SOURCE_DIR/tests/scenes/chase_catches"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir game
+
+# Every screen is started by a key that steers nowhere. The second life starts late enough for
+# the box, whose wait began again at the first catch, to light before the second catch.
+cat > script.txt <<'SCRIPT'
+1000 text abc
+1000 key Enter
+2000 key p
+3000 key x
+18000 json caught.json
+35000 key x
+35100 json second.json
+47000 json lit.json
+55000 key x
+80000 json over.json
+80000 key q
+SCRIPT
+"$VORLIX_HEADLESS" --dir game script.txt
+
+python3 - "$expected" caught second lit over <<'PY'
+import json, os, sys
+
+expected, names = sys.argv[1], sys.argv[2:]
+FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
+          "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
+          "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
+          "bonusLitLeft", "ledger", "soundMode", "sounds"]
+failed = False
+
+def dump(state):
+    # One field a line, and one sound a line.
+    lines = []
+    for key, value in state.items():
+        if key == "sounds" and value:
+            inner = ",\n".join("  " + json.dumps(t) for t in value)
+            lines.append(f' "{key}": [\n{inner}\n ]')
+        else:
+            lines.append(f' "{key}": {json.dumps(value)}')
+    return "{\n" + ",\n".join(lines) + "\n}\n"
+
+def check(what, ok):
+    global failed
+    if not ok:
+        print(f"not so: {what}")
+        failed = True
+
+snap = {}
+for name in names:
+    with open(f"{name}.json") as f:
+        got = json.load(f)
+    snap[name] = got
+    state = {k: got[k] for k in FIELDS}
+    path = f"{expected}/{name}.json"
+    if os.environ.get("VORLIX_UPDATE_EXPECTED"):
+        with open(path, "w") as f:
+            f.write(dump(state))
+        continue
+    with open(path) as f:
+        want = json.load(f)
+    for key in FIELDS:
+        if state[key] != want[key]:
+            print(f"{name}.{key}: {json.dumps(state[key])[:400]}\n  expected {json.dumps(want[key])[:400]}")
+            failed = True
+
+catches = [t for t in snap["over"]["sounds"] if t["frequency"] == 37]
+check("three catch tones of 35 clock ticks", [round(t["durationMs"]) for t in catches] == [1923] * 3)
+caught = snap["caught"]
+check("foreground during the pause", caught["soundMode"] == "foreground")
+check("the figures stay where the catch happened",
+      abs(caught["seekerX"] - caught["playerX"]) <= 4 and abs(caught["seekerY"] - caught["playerY"]) <= 4)
+check("the first catch tone is the last sound", caught["sounds"][-1] == catches[0])
+second = snap["second"]
+check("background again on the new screen", second["soundMode"] == "background")
+check("a fresh board", second["livesLeft"] == 1 and second["boxesLeft"] == 9)
+lit = snap["lit"]
+clicks = [t for t in lit["sounds"] if t["frequency"] == 500]
+check("the lit box clicks every tick", lit["bonusLitLeft"] > 0 and len(clicks) > 1 and
+      all(b["startMs"] - a["startMs"] == 55 for a, b in zip(clicks, clicks[1:])))
+over = snap["over"]
+check("game over, back at the menu", over["livesLeft"] == -1 and over["screenMode"] == 0)
+check("the catch reset the lit box", over["bonusRow"] == -1 and over["bonusLitLeft"] == 0)
+sys.exit(1 if failed else 0)
+PY
+echo "catches scene: ok"
