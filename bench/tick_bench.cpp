@@ -1,0 +1,73 @@
+// The cost of one tick of play on the headless backend, with the man and the seeker moving.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "bench_support.h"
+#include "flow/autoplay.h"
+
+namespace vorlix::bench {
+namespace {
+
+// Screen set-up as the game loop does it, without the wait for the start key.
+void startScreen(Game& g, AutoPlayer& player) {
+  setUpBoard(g);
+  showStatusLine(g);
+  g.actors.playerDirection = 0;
+  g.actors.lastKey.clear();
+  drawMan(g);
+  g.actors.seekerDirection = 1;
+  drawSeeker(g);
+  g.platform.playMusic("MB");
+  g.actors.gapSecondsLeft = 0;
+  g.platform.keyboard().clear();
+  const Key key = player.startKey(g);
+  g.flow.typeAheadKey =
+      key.extended() ? std::string{'\0', static_cast<char>(key.scan)} : std::string(1, key.ch);
+}
+
+bool caught(const Game& g) {
+  return std::abs(g.actors.playerX - g.actors.seekerX) <= g.board.playerStep &&
+         std::abs(g.actors.playerY - g.actors.seekerY) <= g.board.playerStep;
+}
+
+// One iteration is one tick; only the tick itself is timed, not the automatic player that
+// chooses its key nor the set-up of a new screen after a completed board or a catch.
+void BM_Tick(benchmark::State& state) {
+  HeadlessGame hg;
+  Game& g = hg.game;
+  startUp(g);
+  g.flow.score = 0;
+  g.flow.livesLeft = 2;
+  g.flow.level = static_cast<i16>(state.range(0));
+  resetBonusBox(g);
+  setLevelParameters(g);
+  AutoPlayer player(7);
+  startScreen(g, player);
+  double seconds = 0;
+  std::int64_t screens = 1;
+  for (auto _ : state) {
+    if (g.board.boxesLeft <= 0 || caught(g)) {
+      startScreen(g, player);  // the same level again, on a fresh board
+      ++screens;
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    playTick(g);
+    const auto end = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(end - begin).count();
+    seconds += elapsed;
+    state.SetIterationTime(elapsed);
+    if (auto key = player.nextKey(g)) {
+      g.platform.keyboard().push(*key);
+    }
+  }
+  state.counters["ticks_per_s"] =
+      seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
+  state.counters["screens"] = static_cast<double>(screens);
+}
+BENCHMARK(BM_Tick)->Arg(1)->Arg(15)->ArgName("level")->UseManualTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace vorlix::bench
