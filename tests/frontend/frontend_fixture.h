@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/game.h"
@@ -57,7 +58,9 @@ class FrontEndTest : public ::testing::Test {
   // The number of beeps sounded so far.
   int beeps() const {
     int count = 0;
-    for (const Tone& tone : platform->toneLog()) count += tone.frequency == 800 ? 1 : 0;
+    for (const Tone& tone : platform->toneLog()) {
+      count += tone.frequency == 800 ? 1 : 0;
+    }
     return count;
   }
   ~FrontEndTest() override {
@@ -97,11 +100,17 @@ class FrontEndTest : public ::testing::Test {
   }
 
   // Key presses arriving at `atMs` virtual milliseconds.
-  void keysAt(std::int64_t atMs, std::vector<Key> keys) { host.scheduleKeys(atMs * 1000, keys); }
+  void keysAt(std::int64_t atMs, std::vector<Key> keys) {
+    host.scheduleKeys(atMs * 1000, std::move(keys));
+  }
   void textAt(std::int64_t atMs, const std::string& text, bool enter = true) {
     std::vector<Key> keys;
-    for (char ch : text) keys.push_back(charKey(ch));
-    if (enter) keys.push_back(kEnter);
+    for (char ch : text) {
+      keys.push_back(charKey(ch));
+    }
+    if (enter) {
+      keys.push_back(kEnter);
+    }
     keysAt(atMs, keys);
   }
 

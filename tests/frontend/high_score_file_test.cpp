@@ -19,7 +19,9 @@ std::string record(const std::string& initials, const std::string& score,
 
 std::string freeRecords(int count) {
   std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += record("", "-1", "0");
+  for (int i = 0; i < count; ++i) {
+    bytes += record("", "-1", "0");
+  }
   return bytes;
 }
 
@@ -32,6 +34,7 @@ class HighScoreFileTest : public FrontEndTest {
   // Rows as they stood before a sign-in, to tell which rows a read reached.
   static std::vector<HighScoreEntry> oldRows() {
     std::vector<HighScoreEntry> rows;
+    rows.reserve(10);
     for (int i = 0; i < 10; ++i) {
       rows.push_back(
           {"O" + std::to_string(i) + "O", static_cast<float>(100 + i), static_cast<i16>(i + 1)});
@@ -78,7 +81,9 @@ TEST_F(HighScoreFileTest, TheExampleTableIsWrittenByteForByteAndReadBack) {
 
 TEST_F(HighScoreFileTest, TenRecordsOfTheGameReadBackInOrderWithZeroAsMinusOne) {
   std::vector<HighScoreEntry> rows = {{"A,B", 9000, 12}, {" X ", 250, 3}, {"ZER", 0, 1}};
-  for (int i = 3; i < 10; ++i) rows.push_back({"P" + std::to_string(i) + "P", 0, 0});
+  for (int i = 3; i < 10; ++i) {
+    rows.push_back({"P" + std::to_string(i) + "P", 0, 0});
+  }
   setRows(rows);
   saveHighScores(g());
   const std::string firstTwo = "\"A,B\",9000,12\r\n\" X \",250,3\r\n";
@@ -87,14 +92,18 @@ TEST_F(HighScoreFileTest, TenRecordsOfTheGameReadBackInOrderWithZeroAsMinusOne) 
   setRows({});
   signInAs("ZER");
   rows[2].score = -1;
-  for (int i = 3; i < 10; ++i) rows[static_cast<std::size_t>(i)].score = -1;
+  for (int i = 3; i < 10; ++i) {
+    rows[static_cast<std::size_t>(i)].score = -1;
+  }
   expectRows(rows);
 }
 
 TEST_F(HighScoreFileTest, AFirstSignInCreatesAnEmptyFileAndPutsThePlayerInTheLastRow) {
   for (bool fileThere : {false, true}) {
     SCOPED_TRACE(fileThere ? "empty file" : "no file");
-    if (fileThere) writeHs("");
+    if (fileThere) {
+      writeHs("");
+    }
     std::vector<HighScoreEntry> rows = oldRows();
     setRows(rows);
     signInAs("NEW");
@@ -134,7 +143,9 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
       {"more than ten records",
        [&] {
          std::string bytes;
-         for (int i = 0; i < 12; ++i) bytes += abc;
+         for (int i = 0; i < 12; ++i) {
+           bytes += abc;
+         }
          return bytes + record("ME ", "99", "1") + "\x1A";
        }(),
        10, true},
@@ -145,7 +156,9 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
     std::vector<HighScoreEntry> expected = oldRows();
     setRows(expected);
     signInAs("ME ");
-    for (int i = 0; i < c.rowsRead; ++i) expected[static_cast<std::size_t>(i)] = {"ABC", 500, 3};
+    for (int i = 0; i < c.rowsRead; ++i) {
+      expected[static_cast<std::size_t>(i)] = {"ABC", 500, 3};
+    }
     if (c.playerAdded) {
       expected[9].initials = "ME ";
       expected[9].score = 0;

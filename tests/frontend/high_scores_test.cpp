@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend_fixture.h"
@@ -22,7 +23,9 @@ class HighScoreTableTest : public FrontEndTest {
  protected:
   std::vector<std::string> order() {
     std::vector<std::string> names;
-    for (const HighScoreEntry& r : fe().highScores.rows) names.push_back(r.initials);
+    for (const HighScoreEntry& r : fe().highScores.rows) {
+      names.push_back(r.initials);
+    }
     return names;
   }
 };
@@ -79,7 +82,9 @@ TEST_F(HighScoreTableTest, ShowsUsedRowsInTheCallersColoursThenGreyWithThePlayer
   EXPECT_EQ(textRow(6), tableRow("ME ", 300, 2));
   EXPECT_EQ(textRow(7), tableRow("ME ", 5, 1));
   EXPECT_EQ(textRow(8), tableRow("NEG", -1, 0));
-  for (int r = 9; r <= 14; ++r) EXPECT_EQ(textRow(r), std::string(40, ' ')) << r;
+  for (int r = 9; r <= 14; ++r) {
+    EXPECT_EQ(textRow(r), std::string(40, ' ')) << r;
+  }
 
   expectColours(3, 1, 12, 13, 0);   // heading in the caller's colours
   expectColours(5, 10, 28, 13, 0);  // so is the first used row, not the player's
@@ -109,7 +114,7 @@ class RecordGameResultTest : public FrontEndTest {
  protected:
   void endGame(std::vector<HighScoreEntry> rows, const std::string& player, float score,
                i16 level) {
-    setRows(rows);
+    setRows(std::move(rows));
     fe().playerInitials = player;
     p().setScreenMode(0);
     p().setWidth(40);
@@ -122,9 +127,13 @@ class RecordGameResultTest : public FrontEndTest {
   std::string message() { return textRow(25).substr(0, 30); }
   bool fanfarePlayed() {
     const std::vector<Tone>& tones = p().toneLog();
-    if (tones.size() != 8) return false;
+    if (tones.size() != 8) {
+      return false;
+    }
     for (std::size_t i = 0; i < 8; ++i) {
-      if (tones[i].frequency != (i % 2 == 0 ? 150 : 500)) return false;
+      if (tones[i].frequency != (i % 2 == 0 ? 150 : 500)) {
+        return false;
+      }
     }
     return true;
   }
@@ -193,7 +202,9 @@ TEST_F(RecordGameResultTest, ThePersonalHighIsSavedUnsorted) {
   EXPECT_EQ(
       readHs(), "\"TOP\",500,9\r\n\"ME \",800,7\r\n" + [] {
         std::string free;
-        for (int i = 0; i < 8; ++i) free += "\"\",-1,0\r\n";
+        for (int i = 0; i < 8; ++i) {
+          free += "\"\",-1,0\r\n";
+        }
         return free;
       }() + "\x1A");
 }

@@ -63,7 +63,9 @@ class MainMenuTest : public FrontEndTest {
     EXPECT_EQ(textRow(20), padded("          Q: Quit"));
     EXPECT_EQ(textRow(21), padded("          N: New Player"));
     EXPECT_EQ(textRow(22), padded("          I: Instructions"));
-    for (int r = 19; r <= 22; ++r) expectColours(r, 1, 40, 14, 0);
+    for (int r = 19; r <= 22; ++r) {
+      expectColours(r, 1, 40, 14, 0);
+    }
   }
 };
 
@@ -72,7 +74,9 @@ TEST_F(MainMenuTest, TheFirstMenuShowsNoTableAndAsksForInitials) {
   EXPECT_EQ(screen().mode(), 0);
   EXPECT_EQ(screen().textColumns(), 40);
   expectHeader();
-  for (int r = 2; r <= 16; ++r) EXPECT_EQ(textRow(r), padded("")) << r;
+  for (int r = 2; r <= 16; ++r) {
+    EXPECT_EQ(textRow(r), padded("")) << r;
+  }
   expectScoreLineAndChoices("Score:      0.             Level:  0");
   EXPECT_EQ(textRow(25), padded("Enter your initials: "));
   expectColours(25, 1, 40, 13, 0);
@@ -89,7 +93,9 @@ TEST_F(MainMenuTest, ASignInShowsTheTableInMagentaAndAsksForASelection) {
   // The player's own row is yellow even as the first row.
   EXPECT_EQ(textRow(5), padded("         ABC         0     0"));
   expectColours(5, 10, 28, 14, 0);
-  for (int r = 6; r <= 14; ++r) EXPECT_EQ(textRow(r), padded("")) << r;
+  for (int r = 6; r <= 14; ++r) {
+    EXPECT_EQ(textRow(r), padded("")) << r;
+  }
   expectScoreLineAndChoices("Score:      0.             Level:  0");
   EXPECT_EQ(textRow(25), padded("Please enter selection: "));
   expectColours(25, 1, 40, 13, 0);
@@ -152,7 +158,9 @@ TEST_F(MainMenuTest, InitialsMustBeThreeCharactersWithoutAQuote) {
 
 TEST_F(MainMenuTest, TypedAheadKeysNeverAnswerAPrompt) {
   // Keys left in the buffer from before are thrown away by the sign-in prompt...
-  for (char ch : std::string("xyz\r")) p().keyboard().push(charKey(ch));
+  for (char ch : std::string("xyz\r")) {
+    p().keyboard().push(charKey(ch));
+  }
   // ...and a key typed behind the initials by the selection prompt.
   keysAt(1000, {charKey('a'), charKey('b'), charKey('c'), kEnter, charKey('q')});
   EXPECT_FALSE(runMenu());
@@ -189,10 +197,14 @@ TEST_F(MainMenuTest, QuitLeavesAnEmptyWideYellowScreen) {
     EXPECT_EQ(screen().textColumns(), 80);
     EXPECT_EQ(screen().foreground(), 14);
     EXPECT_EQ(screen().background(), 0);
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(textRow(r), std::string(80, ' ')) << r;
+    for (int r = 1; r <= 25; ++r) {
+      EXPECT_EQ(textRow(r), std::string(80, ' ')) << r;
+    }
     std::vector<std::uint8_t> rgb;
     screen().renderRgb(rgb);
-    for (std::uint8_t byte : rgb) ASSERT_EQ(byte, 0);
+    for (std::uint8_t byte : rgb) {
+      ASSERT_EQ(byte, 0);
+    }
   }
 }
 

@@ -21,11 +21,19 @@ Extent extentOf(const Screen& screen) {
   const std::vector<std::uint8_t>& pixels = screen.pixels();
   for (int y = 0; y < Screen::kHeight; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (pixels[static_cast<std::size_t>(y * width + x)] == 0) continue;
-      if (e.top < 0) e.top = y;
+      if (pixels[static_cast<std::size_t>(y) * width + x] == 0) {
+        continue;
+      }
+      if (e.top < 0) {
+        e.top = y;
+      }
       e.bottom = y;
-      if (e.left < 0 || x < e.left) e.left = x;
-      if (x > e.right) e.right = x;
+      if (e.left < 0 || x < e.left) {
+        e.left = x;
+      }
+      if (x > e.right) {
+        e.right = x;
+      }
     }
   }
   return e;
@@ -73,7 +81,9 @@ TEST(AnimateBanner, RisesThroughThirtySevenPlacesAndLeavesTheScreenBlack) {
   EXPECT_EQ(host.seen, expected);
   // Every place is held as long as the others, and the whole rise takes about a second.
   ASSERT_FALSE(host.holds.empty());
-  for (std::int64_t hold : host.holds) EXPECT_EQ(hold, host.holds[0]);
+  for (std::int64_t hold : host.holds) {
+    EXPECT_EQ(hold, host.holds[0]);
+  }
   EXPECT_GE(host.nowMicros(), 500'000);
   EXPECT_LE(host.nowMicros(), 2'000'000);
   EXPECT_EQ(platform.screen().mode(), 1);
