@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ const SeekerCase kCases[] = {
     // ... and his red pixel over a gap lets the seeker on
     {"manImageBridgesGap", 1, 54, 190, 4, 60, 190, {{56, 190, 56, 190, 0}}, 56, 190, 4},
 };
+
+void PrintTo(const SeekerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SeekerMoves : public ::testing::TestWithParam<SeekerCase> {};
 
