@@ -16,6 +16,8 @@ mkdir game
 # first key, so the box lights in the first tick. Right along the top line, down at the first
 # crossing, left along the next line and up the left edge; each turn is pressed while the man
 # is on the stretch before it.
+# Snapshots during play fall on the end of a tick (55 ms each, from the key that starts the
+# screen).
 cat > script.txt <<'SCRIPT'
 1000 text abc
 1000 key Enter
@@ -23,11 +25,11 @@ cat > script.txt <<'SCRIPT'
 31000 json waiting.json
 32000 key Right
 32100 key Down
-32100 json lit.json
+32110 json lit.json
 33700 key Left
 34800 key Up
-36600 json taken.json
-36600 png taken.png
+36620 json taken.json
+36620 png taken.png
 37500 json after.json
 37500 end
 SCRIPT

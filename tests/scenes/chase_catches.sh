@@ -14,6 +14,8 @@ mkdir game
 
 # Every screen is started by a key that steers nowhere. The second life starts late enough for
 # the box, whose wait began again at the first catch, to light before the second catch.
+# Snapshots during play fall on the end of a tick (55 ms each, from the key that starts the
+# screen).
 cat > script.txt <<'SCRIPT'
 1000 text abc
 1000 key Enter
@@ -21,8 +23,8 @@ cat > script.txt <<'SCRIPT'
 3000 key x
 18000 json caught.json
 35000 key x
-35100 json second.json
-47000 json lit.json
+35110 json second.json
+46990 json lit.json
 55000 key x
 80000 json over.json
 80000 key q
