@@ -29,7 +29,7 @@ TEST(HeadlessHost, KeysArriveAtTheirTimeAndWaitsMoveTheClock) {
   EXPECT_THROW(p.readKeyWait(), ScriptEnded);  // no key left to wait for
 }
 
-TEST(HeadlessHost, ActionsRunAtTheirOwnTimeInScheduleOrder) {
+TEST(HeadlessHost, ActionsRunInScheduleOrderAtATicksEndOrInsideAWait) {
   HeadlessHost host;
   Platform p(host);
   std::vector<std::string> seen;
@@ -42,7 +42,8 @@ TEST(HeadlessHost, ActionsRunAtTheirOwnTimeInScheduleOrder) {
   host.scheduleAction(70000, note("late"));
   host.scheduleAction(30000, note("mid"));
   host.endTick();  // 55 ms
-  EXPECT_EQ(seen, (std::vector<std::string>{"first@1000", "keys 1", "mid@30000"}));
+  // Within a tick nothing is seen until its end.
+  EXPECT_EQ(seen, (std::vector<std::string>{"first@55000", "keys 1", "mid@55000"}));
   EXPECT_EQ(host.nowMicros(), HeadlessHost::kDefaultTickMicros);
   p.delay(100000);
   EXPECT_EQ(seen.back(), "late@70000");

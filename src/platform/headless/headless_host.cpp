@@ -94,8 +94,10 @@ void HeadlessHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard&
   advanceTo(untilMicros >= 0 && untilMicros < nextKeyAt ? untilMicros : nextKeyAt);
 }
 
+// A tick takes its time as a whole: what falls due within it is seen at its end.
 void HeadlessHost::endTick() {
-  advanceTo(now_ + options_.tickMicros);
+  now_ += options_.tickMicros;
+  runDueEvents();
 }
 
 }  // namespace vorlix
