@@ -1,2 +1,29 @@
-// not yet built: the windowed game
-int main() { return 0; }
+// vorlix: the game in a window, with sound, keyboard and gamepad.
+
+#include <iostream>
+
+#include "flow/game.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_host.h"
+
+int main() {
+  using namespace vorlix;
+  std::unique_ptr<SdlHost> host;
+  try {
+    host = std::make_unique<SdlHost>();
+  } catch (const WindowError& e) {
+    std::cerr << "vorlix: cannot open a window: " << e.what() << '\n';
+    return 1;
+  }
+  try {
+    Platform platform(*host);
+    Game g(platform);
+    runProgram(g);
+  } catch (const ProgramEnd&) {
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

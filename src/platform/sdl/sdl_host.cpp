@@ -1,0 +1,430 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+#include <span>
+
+#include "platform/sdl_view.h"
+
+namespace vorlix {
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kAudioBufferSamples = 512;  // some 11 ms
+// Longest single sleep: the program looks at its window at least this often.
+constexpr std::int64_t kLongestSleepMicros = 250000;
+// With a gamepad attached SDL must look at it itself; the program then naps in short steps.
+constexpr std::int64_t kPadNapMicros = 8000;
+
+PhysicalKey physicalKey(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_UP:
+      return PhysicalKey::Up;
+    case SDL_SCANCODE_DOWN:
+      return PhysicalKey::Down;
+    case SDL_SCANCODE_LEFT:
+      return PhysicalKey::Left;
+    case SDL_SCANCODE_RIGHT:
+      return PhysicalKey::Right;
+    case SDL_SCANCODE_HOME:
+      return PhysicalKey::Home;
+    case SDL_SCANCODE_END:
+      return PhysicalKey::End;
+    case SDL_SCANCODE_PAGEUP:
+      return PhysicalKey::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return PhysicalKey::PageDown;
+    case SDL_SCANCODE_INSERT:
+      return PhysicalKey::Insert;
+    case SDL_SCANCODE_DELETE:
+      return PhysicalKey::Delete;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+      return PhysicalKey::Return;
+    case SDL_SCANCODE_KP_ENTER:
+      return PhysicalKey::KeypadEnter;
+    case SDL_SCANCODE_SPACE:
+      return PhysicalKey::Space;
+    case SDL_SCANCODE_BACKSPACE:
+      return PhysicalKey::Backspace;
+    case SDL_SCANCODE_ESCAPE:
+      return PhysicalKey::Escape;
+    case SDL_SCANCODE_TAB:
+      return PhysicalKey::Tab;
+    case SDL_SCANCODE_F11:
+      return PhysicalKey::F11;
+    case SDL_SCANCODE_KP_0:
+      return PhysicalKey::Keypad0;
+    case SDL_SCANCODE_KP_PERIOD:
+      return PhysicalKey::KeypadPeriod;
+    default:
+      break;
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
+    return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::F1) + (code - SDL_SCANCODE_F1));
+  }
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) {
+    return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::Keypad1) +
+                                    (code - SDL_SCANCODE_KP_1));
+  }
+  return PhysicalKey::Other;
+}
+
+PadButton padButton(std::uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::Right;
+    default:
+      return PadButton::Other;
+  }
+}
+
+int localSecondOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+}  // namespace
+
+SdlHost::SdlHost()
+    : start_(std::chrono::steady_clock::now()), startSecondOfDay_(localSecondOfDay()) {
+  // Only drivers that show a window on a screen; SDL_VIDEODRIVER still names any other.
+  // (Wayland only where a compositor is named: its library complains aloud otherwise.)
+  SDL_SetHintWithPriority(
+      SDL_HINT_VIDEODRIVER,
+      SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
+      SDL_HINT_DEFAULT);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(SDL_GetError());
+
+  SDL_Rect usable{0, 0, 1280, 960};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int scale = defaultWindowScale(usable.w, usable.h);
+  windowedWidth_ = 320 * scale;
+  windowedHeight_ = 240 * scale;
+  window_ =
+      SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
+                       windowedHeight_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    const std::string reason = SDL_GetError();
+    SDL_Quit();
+    throw WindowError(reason);
+  }
+  SDL_SetWindowMinimumSize(window_, 160, 120);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    const std::string reason = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw WindowError(reason);
+  }
+  // A black window at once, before the game has drawn anything.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+
+  SDL_StartTextInput();
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    SDL_Log("vorlix: no gamepads: %s", SDL_GetError());
+  }
+  openAudio();
+}
+
+SdlHost::~SdlHost() {
+  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+  if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
+  if (screenTexture_ != nullptr) SDL_DestroyTexture(screenTexture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+std::int64_t SdlHost::nowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start_)
+      .count();
+}
+
+// ---------------------------------------------------------------- sound
+
+void SdlHost::openAudio() {
+  // Without a sound card the game plays silently: its timing comes from the clock anyway.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kAudioBufferSamples;
+  want.callback = &SdlHost::audioCallback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audioDevice_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  sampleRate_ = have.freq;
+  synth_ = std::make_unique<ToneSynth>(sampleRate_);
+  // A buffer is placed a little more than its own length behind the clock: by the time it is
+  // made, every tone that falls into it is on the timeline.
+  const std::int64_t bufferMicros =
+      static_cast<std::int64_t>(have.samples) * 1'000'000 / sampleRate_;
+  playback_ = std::make_unique<PlaybackClock>(sampleRate_, bufferMicros + 3000);
+  SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void SdlHost::audioCallback(void* host, std::uint8_t* stream, int length) {
+  static_cast<SdlHost*>(host)->fillAudio(reinterpret_cast<std::int16_t*>(stream),
+                                         length / static_cast<int>(sizeof(std::int16_t)));
+}
+
+void SdlHost::fillAudio(std::int16_t* samples, int count) {
+  const auto n = static_cast<std::size_t>(count);
+  synth_->render(playback_->nextBuffer(nowMicros(), n), std::span<std::int16_t>(samples, n));
+}
+
+void SdlHost::toneScheduled(const Tone& tone) {
+  if (audioDevice_ == 0 || tone.frequency <= 0) return;
+  SDL_LockAudioDevice(audioDevice_);
+  synth_->add(tone);
+  SDL_UnlockAudioDevice(audioDevice_);
+}
+
+// ---------------------------------------------------------------- input
+
+void SdlHost::push(Keyboard* keyboard, const Key& key) {
+  if (keyboard != nullptr) keyboard->push(key);  // a full buffer drops the key, as on the PC
+}
+
+void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{};
+    case SDL_KEYDOWN: {
+      KeyDown press;
+      press.key = physicalKey(event.key.keysym.scancode);
+      press.numLock = (event.key.keysym.mod & KMOD_NUM) != 0;
+      press.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      press.repeat = event.key.repeat != 0;
+      // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
+      press.lineEditing = platform_ != nullptr && platform_->screen().mode() == 0 &&
+                          keyboard != nullptr && keyboard->empty();
+      const KeyOutcome outcome = keyDown(press);
+      dropText_ = outcome.dropText;
+      if (outcome.toggleFullscreen) toggleFullscreen();
+      if (outcome.key) push(keyboard, *outcome.key);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (dropText_) {
+        dropText_ = false;
+        break;
+      }
+      for (const Key& key : textKeys(event.text.text)) push(keyboard, key);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          redraw_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      sharpStale_ = true;
+      redraw_ = true;
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (pads_.contains(id)) {
+          SDL_GameControllerClose(controller);
+        } else {
+          pads_[id].controller = controller;
+        }
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = pads_.find(event.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second.controller);
+        pads_.erase(it);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (const std::optional<Key> key = padButtonDown(padButton(event.cbutton.button))) {
+        push(keyboard, *key);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (auto it = pads_.find(event.caxis.which); it != pads_.end()) {
+        std::optional<Key> key;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+          key = it->second.stick.moveX(event.caxis.value);
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          key = it->second.stick.moveY(event.caxis.value);
+        if (key) push(keyboard, *key);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::pump(Keyboard* keyboard) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event, keyboard);
+}
+
+void SdlHost::toggleFullscreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  } else {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  redraw_ = true;
+}
+
+void SdlHost::pollInput(Keyboard& keyboard) {
+  pump(&keyboard);
+  if (redraw_) present();
+}
+
+// ---------------------------------------------------------------- time
+
+void SdlHost::sleep(std::int64_t untilMicros) {
+  std::int64_t micros = kLongestSleepMicros;
+  if (untilMicros >= 0) micros = std::clamp<std::int64_t>(untilMicros - nowMicros(), 0, micros);
+  if (micros <= 0) return;
+  if (SDL_NumJoysticks() > 0) {
+    // SDL watches gamepads by looking at them often; a short nap keeps the program idle.
+    SDL_Delay(static_cast<Uint32>((std::min(micros, kPadNapMicros) + 999) / 1000));
+    return;
+  }
+  SDL_WaitEventTimeout(nullptr, static_cast<int>((micros + 999) / 1000));
+}
+
+void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
+  pump(&keyboard);
+  if (why == WaitReason::Key && !keyboard.empty()) return;
+  presentIfNeeded();
+  if (why == WaitReason::Key && untilMicros >= 0 && nowMicros() >= untilMicros) return;
+  sleep(untilMicros);
+  pump(&keyboard);
+  presentIfNeeded();
+  // Waiting for a key or for the clock breaks the run of ticks; play starts afresh after it.
+  if (why != WaitReason::Sound) ticks_.restart(nowMicros());
+}
+
+void SdlHost::endTick() {
+  Keyboard* keyboard = platform_ != nullptr ? &platform_->keyboard() : nullptr;
+  pump(keyboard);
+  present();
+  const std::int64_t due = ticks_.endTick(nowMicros());
+  while (nowMicros() < due) {
+    sleep(due);
+    pump(keyboard);
+    if (redraw_) present();
+  }
+}
+
+// ---------------------------------------------------------------- picture
+
+void SdlHost::presentIfNeeded() {
+  if (platform_ == nullptr) return;
+  if (redraw_ || !everShown_ || platform_->screen().version() != shownVersion_) present();
+}
+
+void SdlHost::present() {
+  redraw_ = false;
+  if (platform_ == nullptr) return;
+  const Screen& screen = platform_->screen();
+  const int width = screen.pixelWidth();
+  const int height = Screen::kHeight;
+
+  if (screenTexture_ == nullptr || screenTextureWidth_ != width) {
+    if (screenTexture_ != nullptr) SDL_DestroyTexture(screenTexture_);
+    screenTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (screenTexture_ == nullptr) throw RuntimeError(SDL_GetError());
+    SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
+    screenTextureWidth_ = width;
+    everShown_ = false;
+  }
+  if (!everShown_ || screen.version() != shownVersion_) {
+    screen.renderRgb(rgb_);
+    SDL_UpdateTexture(screenTexture_, nullptr, rgb_.data(), width * 3);
+    shownVersion_ = screen.version();
+    everShown_ = true;
+    sharpStale_ = true;
+  }
+
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
+                               info.max_texture_height > 0 ? info.max_texture_height : 8192);
+  const PictureLayout layout = layoutPicture(drawableWidth, drawableHeight, width, height, largest);
+
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (layout.place.w > 0 && layout.place.h > 0) {
+    const SDL_Rect place{layout.place.x, layout.place.y, layout.place.w, layout.place.h};
+    SDL_Texture* picture = screenTexture_;
+    if (SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
+      const int sharpWidth = width * layout.scaleX;
+      const int sharpHeight = height * layout.scaleY;
+      if (sharpTexture_ == nullptr || sharpWidth != sharpWidth_ || sharpHeight != sharpHeight_) {
+        if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
+        sharpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_TARGET, sharpWidth, sharpHeight);
+        if (sharpTexture_ != nullptr) SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+        sharpWidth_ = sharpWidth;
+        sharpHeight_ = sharpHeight;
+        sharpStale_ = true;
+      }
+      if (sharpTexture_ != nullptr) {
+        if (sharpStale_) {
+          SDL_SetRenderTarget(renderer_, sharpTexture_);
+          SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
+          SDL_SetRenderTarget(renderer_, nullptr);
+          sharpStale_ = false;
+        }
+        picture = sharpTexture_;
+      }
+    }
+    SDL_RenderCopy(renderer_, picture, nullptr, &place);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace vorlix

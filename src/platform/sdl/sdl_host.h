@@ -1,0 +1,99 @@
+#pragma once
+
+// The windowed backend: the picture in a resizable window, the speaker on the sound card, the
+// keyboard and gamepads, and real time paced in ticks.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_keys.h"
+#include "platform/sdl_pacing.h"
+#include "platform/sdl_synth.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _SDL_GameController;
+union SDL_Event;
+
+namespace vorlix {
+
+// The window could not be opened; the message is the system's reason.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SdlHost : public Host {
+ public:
+  static constexpr std::int64_t kTickMicros = 55000;  // one tick of play, as in the scripted runs
+
+  SdlHost();  // opens the window and the sound; WindowError when there is no display
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Host
+  std::int64_t nowMicros() override;
+  int startSecondOfDay() override { return startSecondOfDay_; }
+  void pollInput(Keyboard& keyboard) override;
+  void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
+  void endTick() override;
+  void toneScheduled(const Tone& tone) override;
+
+ private:
+  void openAudio();
+  void fillAudio(std::int16_t* samples, int count);
+  static void audioCallback(void* host, std::uint8_t* stream, int length);
+
+  // Takes every waiting event: keys into the buffer, window changes, gamepads, quitting.
+  void pump(Keyboard* keyboard);
+  void handle(const SDL_Event& event, Keyboard* keyboard);
+  void push(Keyboard* keyboard, const Key& key);
+  // Sleeps until an event arrives or `untilMicros` (< 0: for a while).
+  void sleep(std::int64_t untilMicros);
+  void toggleFullscreen();
+
+  // Shows the screen when it changed, or when the window needs drawing again.
+  void presentIfNeeded();
+  void present();
+
+  std::chrono::steady_clock::time_point start_;
+  int startSecondOfDay_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
+  SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges
+  int screenTextureWidth_ = 0;
+  int sharpWidth_ = 0;
+  int sharpHeight_ = 0;
+  bool sharpStale_ = true;
+  std::uint64_t shownVersion_ = 0;
+  bool everShown_ = false;
+  bool redraw_ = true;
+  std::vector<std::uint8_t> rgb_;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
+
+  TickSchedule ticks_{kTickMicros};
+
+  std::uint32_t audioDevice_ = 0;
+  int sampleRate_ = 48000;
+  std::unique_ptr<ToneSynth> synth_;
+  std::unique_ptr<PlaybackClock> playback_;
+
+  bool dropText_ = false;  // the next text belongs to a key already handled
+  struct Pad {
+    _SDL_GameController* controller = nullptr;
+    StickArrows stick;
+  };
+  std::map<std::int32_t, Pad> pads_;
+};
+
+}  // namespace vorlix

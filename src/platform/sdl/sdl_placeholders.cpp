@@ -1,2 +1,0 @@
-// not yet built: the SDL2 backend
-namespace vorlix {}

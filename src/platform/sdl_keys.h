@@ -1,0 +1,111 @@
+#pragma once
+
+// What the keys and the gamepad of today's machines mean to the game. The game knows the PC's
+// keyboard: characters, and for the extended keys a zero character and the PC scan code.
+// Movement keys are taken by their place on the keyboard, so every layout steers the same;
+// printable characters come from the text the system makes of the keys, so Shift, Caps Lock
+// and the layout give the character the player expects.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vorlix {
+
+// The keys taken by their place on the keyboard.
+enum class PhysicalKey : std::uint8_t {
+  Other,  // a key whose meaning comes from its text, or none
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  Return,
+  KeypadEnter,
+  Space,
+  Backspace,
+  Escape,
+  Tab,
+  Keypad0,
+  Keypad1,
+  Keypad2,
+  Keypad3,
+  Keypad4,
+  Keypad5,
+  Keypad6,
+  Keypad7,
+  Keypad8,
+  Keypad9,
+  KeypadPeriod,
+};
+
+struct KeyDown {
+  PhysicalKey key = PhysicalKey::Other;
+  bool numLock = false;
+  bool alt = false;
+  bool repeat = false;       // the system repeating a held key
+  bool lineEditing = false;  // a line of text is being typed
+};
+
+struct KeyOutcome {
+  std::optional<Key> key;         // what goes into the keyboard buffer
+  bool toggleFullscreen = false;  // F11 or Alt+Enter: the window's business, not the game's
+  bool dropText = false;          // the text the system makes of this key press is not a key
+};
+
+// A key going down. A held key is not repeated into the buffer (Backspace while a line is
+// typed excepted), so a turn pressed after a long hold still acts at once.
+KeyOutcome keyDown(const KeyDown& press);
+
+// The key of a piece of typed text: a printable character, one at a time.
+std::vector<Key> textKeys(std::string_view utf8);
+
+// Gamepad buttons the game listens to.
+enum class PadButton : std::uint8_t { Other, A, B, Start, Up, Down, Left, Right };
+
+// The D-pad steers like the arrow keys, A cuts a gap like SPACE, B and Start are RETURN.
+std::optional<Key> padButtonDown(PadButton button);
+
+// The left stick as the arrow keys: an arrow each time it is pushed out of the dead zone in a
+// new direction (the axis pushed further wins).
+class StickArrows {
+ public:
+  static constexpr int kDeadZone = 12000;  // of 32767
+
+  std::optional<Key> moveX(int value) {
+    x_ = value;
+    return update();
+  }
+  std::optional<Key> moveY(int value) {
+    y_ = value;
+    return update();
+  }
+
+ private:
+  std::optional<Key> update();
+
+  int x_ = 0;
+  int y_ = 0;
+  std::uint8_t direction_ = 0;  // the scan code of the arrow held, 0 in the dead zone
+};
+
+}  // namespace vorlix
