@@ -225,7 +225,7 @@ double ticksFor(int pixels, int step) {
   return pixels >= kFar ? 1e9 : static_cast<double>(pixels) / step;
 }
 
-constexpr double kMargin = 2.0;  // ticks the man wants to be ahead of the seeker
+constexpr double kMargin = 4.0;  // ticks the man wants to be ahead of the seeker
 
 }  // namespace
 
