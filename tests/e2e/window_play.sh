@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The real game in a real window: sign in, the menu, a board, the man painting the top line, the
+# seeker catching him (the low tone must be in what the sound card played), then closing the
+# window. The window runs on a virtual X display; what it shows is compared with the scripted
+# runner's pictures of the same moments.
+set -u
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+[ -x "${VORLIX_HEADLESS:-}" ] || fail "VORLIX_HEADLESS not set"
+for tool in Xvfb xdotool import convert compare c++ od awk; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (make deps installs it)"
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- the display
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb cannot start here:"
+  cat "$work/xvfb.log"
+  exit 0
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+
+# Closing a window the way a window manager asks a program to close it.
+c++ -x c++ - -o "$work/close-window" -lX11 <<'CPP' || fail "cannot build the window closer"
+#include <X11/Xlib.h>
+#include <cstdlib>
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::strtoul(argv[1], nullptr, 0);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+CPP
+
+# ---------------------------------------------------------------- the pictures to expect
+mkdir -p "$work/ref" "$work/game"
+cat >"$work/ref/script" <<'SCRIPT'
+300 png prompt.png
+500 text abc
+500 key Enter
+1500 png menu.png
+2000 key p
+12000 png board.png
+12500 end
+13000 key Right
+SCRIPT
+(cd "$work/ref" && "$VORLIX_HEADLESS" script) || fail "the scripted runner failed"
+
+# ---------------------------------------------------------------- the game
+cd "$work/game"
+# The system's own libraries (D-Bus, the X and sound drivers) keep memory until the process
+# ends; leak checking belongs to the unit tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=disk \
+  SDL_DISKAUDIOFILE="$work/audio.raw" "$VORLIX_BIN" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+window=$(timeout 20 xdotool search --sync --name '^VORLIX$' | head -1)
+[ -n "$window" ] || { cat "$work/game.log"; fail "no window titled VORLIX"; }
+xdotool windowfocus "$window" 2>/dev/null || true
+
+# The window's picture brought down to the screen's own pixels (one sample at the middle of
+# each), and as text for looking up single pixels.
+shot() {
+  import -window "$window" "$work/shot.png" 2>/dev/null || return 1
+  convert "$work/shot.png" -sample "$1x200!" "$work/small.png" || return 1
+  convert "$work/small.png" txt:- >"$work/small.txt"
+}
+pixel() { awk -v at="$1,$2:" '$1 == at { print $3; exit }' "$work/small.txt"; }
+# Pixels that differ from the runner's picture by more than a little smoothing can explain.
+differing() { compare -metric AE -fuzz 12% "$work/small.png" "$work/ref/$1" null: 2>&1 | cut -d' ' -f1; }
+# Waits (at most $2 seconds) until the window shows the runner's picture $1.
+await_picture() {
+  local deadline=$((SECONDS + $2)) d=""
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log"; fail "the game ended early"; }
+    if shot 320; then
+      d=$(differing "$1")
+      [ "${d%%.*}" -lt 64 ] 2>/dev/null && return 0
+    fi
+    sleep 0.2
+  done
+  cp "$work/small.png" "/tmp/vorlix-e2e-$1" 2>/dev/null
+  fail "the window never showed $1 ($d pixels differ; last picture in /tmp/vorlix-e2e-$1)"
+}
+
+await_picture prompt.png 15
+xdotool type --delay 40 abc
+xdotool key Return
+await_picture menu.png 10
+# The title bar: brown at its ends, cyan behind the name.
+[ "$(pixel 90 3)" = "#AA5500" ] || fail "title bar end is $(pixel 90 3), not brown"
+[ "$(pixel 112 0)" = "#00AAAA" ] || fail "title bar middle is $(pixel 112 0), not cyan"
+[ "$(pixel 200 3)" = "#AA5500" ] || fail "title bar end is $(pixel 200 3), not brown"
+
+xdotool key p
+await_picture board.png 20
+# Level 1: three boxes of 104 x 60 each way, lines at x 4, 108, 212, 316 and y 10, 70, 130, 190.
+for x in 4 108 212 316; do
+  for y in 40 100 160; do
+    [ "$(pixel $x $y)" = "#55FFFF" ] || fail "no cyan line at ($x, $y): $(pixel $x $y)"
+  done
+done
+for y in 10 70 130 190; do
+  for x in 56 160 264; do
+    [ "$(pixel $x $y)" = "#55FFFF" ] || fail "no cyan line at ($x, $y): $(pixel $x $y)"
+  done
+done
+
+# Red paint along the top line, further every moment.
+red_run() {
+  shot 320 || return
+  local n=0 x
+  for x in $(seq 9 2 311); do
+    [ "$(pixel "$x" 10)" = "#FF5555" ] && n=$((n + 1))
+  done
+  echo $n
+}
+xdotool key Right
+sleep 0.8
+first=$(red_run)
+sleep 0.8
+second=$(red_run)
+[ "${first:-0}" -gt 0 ] || fail "no red paint on the top line after pressing Right"
+[ "${second:-0}" -gt "$first" ] || fail "the red paint did not spread ($first, then $second)"
+
+# The seeker catches the man: the low 37 Hz tone. The sound card wrote 16-bit mono samples at
+# 48000 a second; a 37 Hz square has half-cycles of some 649 samples. A run of 120 of those
+# half-cycles (1.6 seconds) is the tone.
+low_tone_played() {
+  od -An -v -td2 -w2 "$work/audio.raw" | awk '
+    { s = ($1 > 300) ? 1 : (($1 < -300) ? -1 : 0)
+      if (s == 0) next
+      if (s != sign) { if (sign != 0) { if (run >= 600 && run <= 700) { if (++streak > best) best = streak } else streak = 0 }
+                       sign = s; run = 0 }
+      run++ }
+    END { exit !(best >= 120) }'
+}
+deadline=$((SECONDS + 40))
+until low_tone_played; do
+  [ $SECONDS -lt $deadline ] || fail "no 37 Hz tone in the sound played"
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+  sleep 2
+done
+
+# Closing the window ends the game at once, and well.
+"$work/close-window" "$window" || fail "cannot ask the window to close"
+status=""
+for _ in $(seq 100); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    wait "$game_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+game_pid_left=$game_pid
+[ -n "$status" ] || fail "the game did not end within 10 s of closing its window"
+game_pid=""
+[ "$status" -eq 0 ] || { cat "$work/game.log"; fail "the game exited $status (pid $game_pid_left)"; }
+[ -f "$work/game/VORLIX.HS" ] || fail "no VORLIX.HS in the game's folder"
+echo "PASS"
