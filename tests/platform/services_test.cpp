@@ -58,11 +58,15 @@ TEST(HeadlessHost, WaitForAKeyRunsEveryActionOnTheWay) {
   host.scheduleAction(300, [&] { at.push_back(host.nowMicros()); });
   host.scheduleKeys(300, {ch('k')});
   host.scheduleAction(300, [&] { at.push_back(-host.nowMicros()); });
-  host.scheduleAction(900, [] { throw ScriptEnded{}; });
+  host.scheduleAction(900, [&] { at.push_back(host.nowMicros()); });
+  host.scheduleAction(1200, [&] { at.push_back(host.nowMicros()); });
   EXPECT_EQ(p.readKeyWait(), "k");
   EXPECT_EQ(at, (std::vector<std::int64_t>{100, 300, -300}));
+  // No key is left: the endless wait passes every later snapshot at its own time, then the
+  // run is over.
   EXPECT_THROW(p.readKeyWait(), ScriptEnded);
-  EXPECT_EQ(host.nowMicros(), 300);  // no key left: the run ends where it is
+  EXPECT_EQ(at, (std::vector<std::int64_t>{100, 300, -300, 900, 1200}));
+  EXPECT_EQ(host.nowMicros(), 1200);
 }
 
 TEST(Keyboard, AFullBufferDropsTheSixteenthKey) {

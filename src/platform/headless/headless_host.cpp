@@ -89,6 +89,11 @@ void HeadlessHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard&
       advanceTo(untilMicros);
       return;
     }
+    // No key will ever come: the wait passes every event still to come, so each is taken at
+    // its own time, and then the run is over.
+    if (!events_.empty()) {
+      advanceTo(events_.rbegin()->first);
+    }
     throw ScriptEnded{};
   }
   advanceTo(untilMicros >= 0 && untilMicros < nextKeyAt ? untilMicros : nextKeyAt);
