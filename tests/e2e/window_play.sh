@@ -121,6 +121,23 @@ await_picture menu.png 10
 [ "$(pixel 112 0)" = "#00AAAA" ] || fail "title bar middle is $(pixel 112 0), not cyan"
 [ "$(pixel 200 3)" = "#AA5500" ] || fail "title bar end is $(pixel 200 3), not brown"
 
+# A window of another shape shows the same picture at 4:3 in its middle, black at its sides.
+xdotool windowsize "$window" 960 480
+deadline=$((SECONDS + 10))
+until import -window "$window" "$work/wide.png" 2>/dev/null &&
+  [ "$(identify -format '%wx%h' "$work/wide.png")" = "960x480" ] &&
+  convert "$work/wide.png" -crop 640x480+160+0 +repage -sample '320x200!' "$work/small.png" &&
+  [ "$(differing menu.png)" -lt 64 ] 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the resized window does not show the menu at 4:3 in its middle"
+  sleep 0.2
+done
+for x in 5 150 810 955; do
+  [ "$(convert "$work/wide.png" -format "%[hex:p{$x,240}]" info:)" = "000000" ] ||
+    fail "the border of the resized window is not black at x $x"
+done
+xdotool windowsize "$window" 1280 960
+await_picture menu.png 10
+
 xdotool key p
 await_picture board.png 20
 # Level 1: three boxes of 104 x 60 each way, lines at x 4, 108, 212, 316 and y 10, 70, 130, 190.

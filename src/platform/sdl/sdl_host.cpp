@@ -135,12 +135,13 @@ SdlHost::SdlHost()
     SDL_Quit();
     throw WindowError(reason);
   }
-  // A black window at once, before the game has drawn anything.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-
   SDL_StartTextInput();
+  // The sound card and the gamepads are opened once the first picture is up (see present()):
+  // the player sees the game sooner, and nothing sounds before it anyway.
+}
+
+void SdlHost::openDevices() {
+  devicesOpen_ = true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     SDL_Log("vorlix: no gamepads: %s", SDL_GetError());
   }
@@ -425,6 +426,7 @@ void SdlHost::present() {
     SDL_RenderCopy(renderer_, picture, nullptr, &place);
   }
   SDL_RenderPresent(renderer_);
+  if (!devicesOpen_) openDevices();
 }
 
 }  // namespace vorlix

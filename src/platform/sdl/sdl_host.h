@@ -48,6 +48,7 @@ class SdlHost : public Host {
   void toneScheduled(const Tone& tone) override;
 
  private:
+  void openDevices();
   void openAudio();
   void fillAudio(std::int16_t* samples, int count);
   static void audioCallback(void* host, std::uint8_t* stream, int length);
@@ -83,6 +84,7 @@ class SdlHost : public Host {
 
   TickSchedule ticks_{kTickMicros};
 
+  bool devicesOpen_ = false;
   std::uint32_t audioDevice_ = 0;
   int sampleRate_ = 48000;
   std::unique_ptr<ToneSynth> synth_;

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# How the windowed game starts and stops: without a display it says why and exits 1; SIGTERM
+# and SIGINT end it at once with exit 0.
+set -u
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+command -v Xvfb >/dev/null || fail "Xvfb is missing (make deps installs it)"
+command -v xdotool >/dev/null || fail "xdotool is missing (make deps installs it)"
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The system's own libraries keep memory until the process ends; leaks are the unit tests' job.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+export SDL_AUDIODRIVER=dummy
+
+# ---------------------------------------------------------------- no display
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$VORLIX_BIN" \
+  >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" -eq 1 ] || fail "without a display the game exited $status, not 1: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line on stderr: $(cat "$work/err")"
+grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "wrong message: $(cat "$work/err")"
+[ ! -e "$work/VORLIX.HS" ] || fail "a game without a window touched the high-score file"
+
+# ---------------------------------------------------------------- signals
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb cannot start here:"
+  cat "$work/xvfb.log"
+  exit 0
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+
+for signal in TERM INT; do
+  mkdir "$work/$signal"
+  (cd "$work/$signal" && exec "$VORLIX_BIN" >"$work/$signal.log" 2>&1) &
+  game_pid=$!
+  timeout 20 xdotool search --sync --pid "$game_pid" >/dev/null || fail "no window before SIG$signal"
+  sleep 0.5  # at the sign-in prompt, waiting for a key
+  kill -"$signal" "$game_pid"
+  status=""
+  for _ in $(seq 50); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$status" ] || fail "SIG$signal did not end the game within 5 s"
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "after SIG$signal the game exited $status: $(cat "$work/$signal.log")"
+done
+echo "PASS"
