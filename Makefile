@@ -52,7 +52,7 @@ bench: deps $(BENCH_DIR)/build.ninja
 
 soak: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/vorlix_soak --ticks 1000000
+	$(BENCH_DIR)/bench/vorlix_soak --ticks 1000000 --expect-level 15
 
 $(FUZZ_DIR)/build.ninja: | deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -32,11 +32,21 @@ class ScratchDirectory {
   std::string path_;
 };
 
+// A fresh program on the headless backend whose files go to `directory`.
+struct FreshGame {
+  explicit FreshGame(const std::string& directory) : platform(host, directory) {}
+  HeadlessHost host;
+  Platform platform;
+  Game game{platform};
+};
+
+// The same in a scratch directory of its own.
 struct HeadlessGame {
   ScratchDirectory directory;
-  HeadlessHost host;
-  Platform platform{host, directory.path()};
-  Game game{platform};
+  FreshGame fresh{directory.path()};
+  HeadlessHost& host = fresh.host;
+  Platform& platform = fresh.platform;
+  Game& game = fresh.game;
 };
 
 }  // namespace vorlix::bench

@@ -1,7 +1,9 @@
 // The long soak: the automatic player plays games on the headless backend for many ticks,
 // and the game's invariants are checked after every tick.
 //
-//   vorlix_soak [--ticks N] [--seed S] [--start-levels 1,1,9,15]
+//   vorlix_soak [--ticks N] [--seed S] [--start-levels 1,1,9,15] [--expect-level L]
+//
+// Exits 1 when a check fails, or when no game got as far as level L.
 
 #include <chrono>
 #include <cstdio>
@@ -15,7 +17,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: vorlix_soak [--ticks N] [--seed S] [--start-levels L1,L2,...]\n";
+  std::cerr << "usage: vorlix_soak [--ticks N] [--seed S] [--start-levels L1,L2,...] "
+               "[--expect-level L]\n";
   return 2;
 }
 
@@ -24,6 +27,7 @@ int usage() {
 int main(int argc, char** argv) {
   vorlix::SoakOptions options;
   options.ticks = 1000000;
+  int expectLevel = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -35,6 +39,8 @@ int main(int argc, char** argv) {
         options.ticks = std::stoll(value);
       } else if (arg == "--seed") {
         options.seed = static_cast<std::uint32_t>(std::stoul(value));
+      } else if (arg == "--expect-level") {
+        expectLevel = std::stoi(value);
       } else if (arg == "--start-levels") {
         options.startLevels.clear();
         std::stringstream list(value);
@@ -59,5 +65,12 @@ int main(int argc, char** argv) {
   std::cout << vorlix::describeSoak(report);
   std::printf("real time %.1f s (%.0f ticks per second)\n", seconds,
               seconds > 0 ? static_cast<double>(report.ticks) / seconds : 0.0);
-  return report.failure.empty() ? 0 : 1;
+  if (!report.failure.empty()) {
+    return 1;
+  }
+  if (report.highestLevel < expectLevel) {
+    std::printf("FAILED: no game reached level %d\n", expectLevel);
+    return 1;
+  }
+  return 0;
 }

@@ -9,14 +9,15 @@ namespace vorlix::bench {
 namespace {
 
 void BM_StartUpToMenu(benchmark::State& state) {
+  const ScratchDirectory directory;
   for (auto _ : state) {
-    HeadlessGame hg;
+    FreshGame fresh(directory.path());
     try {
-      runProgram(hg.game);
+      runProgram(fresh.game);
     } catch (const ScriptEnded&) {
       // the menu waits for the player's initials
     }
-    benchmark::DoNotOptimize(hg.platform.screen().version());
+    benchmark::DoNotOptimize(fresh.platform.screen().version());
   }
 }
 BENCHMARK(BM_StartUpToMenu)->Unit(benchmark::kMicrosecond);
