@@ -42,8 +42,9 @@ TEST(BookEdge, CountsOffOneStepUntilTheLastBooking) {
   EXPECT_EQ(b.entry(1, 1), 308);
   EXPECT_EQ(b.g.board.boxesLeft, 9);
   EXPECT_EQ(b.pixel(160, 100), 0);  // not filled
-  for (int booking = 2; booking <= 78; ++booking) { bookEdge(b.g, 1, 1);
-}
+  for (int booking = 2; booking <= 78; ++booking) {
+    bookEdge(b.g, 1, 1);
+  }
   EXPECT_EQ(b.entry(1, 1), 0);
   EXPECT_EQ(b.g.board.boxesLeft, 8);
   EXPECT_EQ(b.g.flow.score, 50.0F);

@@ -12,8 +12,9 @@ using testing::BoardGame;
 int blockedBoxes(const BoardGame& b) {
   int blocked = 0;
   for (int r = 0; r < b.geo().boxesDown; ++r) {
-    for (int c = 0; c < b.geo().boxesAcross; ++c) { blocked += b.entry(c, r) == -1 ? 1 : 0;
-}
+    for (int c = 0; c < b.geo().boxesAcross; ++c) {
+      blocked += b.entry(c, r) == -1 ? 1 : 0;
+    }
   }
   return blocked;
 }
@@ -67,8 +68,9 @@ TEST(BoardLayout, MatchesTheWorkedLayoutsOfEveryLevel) {
 std::string layoutPicture(const BoardGame& b) {
   std::string out;
   for (int r = 0; r < b.geo().boxesDown; ++r) {
-    for (int c = 0; c < b.geo().boxesAcross; ++c) { out += b.entry(c, r) == -1 ? 'X' : 'o';
-}
+    for (int c = 0; c < b.geo().boxesAcross; ++c) {
+      out += b.entry(c, r) == -1 ? 'X' : 'o';
+    }
     out += '\n';
   }
   return out;
@@ -98,8 +100,9 @@ TEST(BoardLayout, ASmallBoardLeavesTheLedgerOfALargerOneBeyondItsEdges) {
   BoardGame b(18);
   b.startLevel(1);
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) { EXPECT_EQ(b.entry(c, r), 312);
-}
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(b.entry(c, r), 312);
+    }
   }
   EXPECT_EQ(b.entry(0, 9), -1);  // a corner block of the 8 x 10 board
   EXPECT_EQ(b.entry(3, 0), 72);
@@ -123,8 +126,9 @@ TEST(BoardLayout, BlockedBoxesAreNotDrawnSoTheirOuterSidesStayBlack) {
       {100, 184, 1, "bottom edge under an open box"},
       {30, 30, 0, "inside an open box"},
   };
-  for (const Case& c : cases) { EXPECT_EQ(b.pixel(c.x, c.y), c.colour) << c.what;
-}
+  for (const Case& c : cases) {
+    EXPECT_EQ(b.pixel(c.x, c.y), c.colour) << c.what;
+  }
 }
 
 TEST(BoardLayout, TheBannerStandsAboveTheBoard) {
