@@ -21,7 +21,9 @@ constexpr unsigned char kColours[4][3] = {
 
 bool writePng(const std::string& path, int size, const std::vector<unsigned char>& rgba) {
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    return false;
+  }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -73,9 +75,13 @@ int main(int argc, char** argv) {
     for (int x = 0; x < size; ++x) {
       const int sx = (x - left) / scale;
       const int sy = (y - top) / scale;
-      if (x < left || y < top || sx >= width || sy >= height) continue;
+      if (x < left || y < top || sx >= width || sy >= height) {
+        continue;
+      }
       const int colour = platform.readPixel(sx, sy);
-      if (colour <= 0) continue;
+      if (colour <= 0) {
+        continue;
+      }
       unsigned char* out = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
       out[0] = kColours[colour][0];
       out[1] = kColours[colour][1];

@@ -87,8 +87,12 @@ std::optional<Key> keyOf(PhysicalKey key, bool numLock) {
         scan::kF1 + (static_cast<int>(key) - static_cast<int>(PhysicalKey::F1))));
   }
   if (isKeypadDigitOrPeriod(key)) {
-    if (!numLock) return keypadExtended(key);
-    if (key == PhysicalKey::KeypadPeriod) return character('.');
+    if (!numLock) {
+      return keypadExtended(key);
+    }
+    if (key == PhysicalKey::KeypadPeriod) {
+      return character('.');
+    }
     return character(
         static_cast<char>('0' + (static_cast<int>(key) - static_cast<int>(PhysicalKey::Keypad0))));
   }
@@ -108,7 +112,9 @@ KeyOutcome keyDown(const KeyDown& press) {
   const std::optional<Key> key = keyOf(press.key, press.numLock);
   // Keys handled here by their place make no text of their own; a held key makes none either.
   outcome.dropText = key.has_value() || press.repeat || isKeypadDigitOrPeriod(press.key);
-  if (press.repeat && !(press.key == PhysicalKey::Backspace && press.lineEditing)) return outcome;
+  if (press.repeat && !(press.key == PhysicalKey::Backspace && press.lineEditing)) {
+    return outcome;
+  }
   outcome.key = key;
   return outcome;
 }
@@ -117,7 +123,9 @@ std::vector<Key> textKeys(std::string_view utf8) {
   std::vector<Key> keys;
   for (const char c : utf8) {
     // Only the printable characters of plain ASCII; the game knows no others.
-    if (c >= ' ' && c <= '~') keys.push_back(character(c));
+    if (c >= ' ' && c <= '~') {
+      keys.push_back(character(c));
+    }
   }
   return keys;
 }
@@ -154,9 +162,13 @@ std::optional<Key> StickArrows::update() {
       direction = y_ < 0 ? scan::kUp : scan::kDown;
     }
   }
-  if (direction == direction_) return std::nullopt;
+  if (direction == direction_) {
+    return std::nullopt;
+  }
   direction_ = direction;
-  if (direction == 0) return std::nullopt;
+  if (direction == 0) {
+    return std::nullopt;
+  }
   return extended(direction);
 }
 

@@ -20,9 +20,13 @@ class TickSchedule {
 
   // A tick ends at `nowMicros`; returns when the next one is due to start.
   std::int64_t endTick(std::int64_t nowMicros) {
-    if (!started_) restart(nowMicros);
+    if (!started_) {
+      restart(nowMicros);
+    }
     std::int64_t due = tickStart_ + period_;
-    if (due < nowMicros) due = nowMicros;
+    if (due < nowMicros) {
+      due = nowMicros;
+    }
     tickStart_ = due;
     return due;
   }

@@ -23,7 +23,9 @@ double blep(double t, double dt) {
 }  // namespace
 
 void ToneSynth::add(const Tone& tone) {
-  if (tone.frequency <= 0 || tone.durationMicros <= 0) return;
+  if (tone.frequency <= 0 || tone.durationMicros <= 0) {
+    return;
+  }
   Voice voice;
   voice.start = static_cast<double>(tone.startMicros);
   voice.end = static_cast<double>(tone.startMicros + tone.durationMicros);
@@ -55,12 +57,18 @@ void ToneSynth::render(double firstMicros, std::span<std::int16_t> out) {
     if (!sounding_) {
       // A fresh tone starts its wave at the beginning; a joined one carries on where the last
       // left off.
-      if (!voice.joinedBefore) phase_ = 0;
+      if (!voice.joinedBefore) {
+        phase_ = 0;
+      }
       sounding_ = true;
     }
     double level = 1.0;
-    if (!voice.joinedBefore) level = std::min(level, (t - voice.start) / rampMicros);
-    if (!voice.joinedAfter) level = std::min(level, (voice.end - t) / rampMicros);
+    if (!voice.joinedBefore) {
+      level = std::min(level, (t - voice.start) / rampMicros);
+    }
+    if (!voice.joinedAfter) {
+      level = std::min(level, (voice.end - t) / rampMicros);
+    }
     const double dt = static_cast<double>(voice.frequency) / rate_;
     double value = 0.0;
     if (dt < 0.5) {  // above half the sample rate nothing can be heard or made

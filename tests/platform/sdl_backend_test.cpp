@@ -179,7 +179,7 @@ TEST(TickSchedule, KeepsThePeriodWithoutDriftOrBursts) {
   std::int64_t start = 0;
   for (int i = 1; i <= 100; ++i) {
     const std::int64_t due = ticks.endTick(start + 1000 * (i % 7));
-    EXPECT_EQ(due, 55000 * i);
+    EXPECT_EQ(due, std::int64_t{55000} * i);
     start = due;
   }
   // One tick overruns by a long way: the next starts at once, and then the period goes on
@@ -209,8 +209,12 @@ int signChanges(const std::vector<std::int16_t>& wave) {
   int last = 0;
   for (const std::int16_t v : wave) {
     const int sign = v > 100 ? 1 : v < -100 ? -1 : 0;
-    if (sign != 0 && last != 0 && sign != last) ++changes;
-    if (sign != 0) last = sign;
+    if (sign != 0 && last != 0 && sign != last) {
+      ++changes;
+    }
+    if (sign != 0) {
+      last = sign;
+    }
   }
   return changes;
 }

@@ -111,10 +111,14 @@ SdlHost::SdlHost()
       SDL_HINT_VIDEODRIVER,
       SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
       SDL_HINT_DEFAULT);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw WindowError(SDL_GetError());
+  }
 
   SDL_Rect usable{0, 0, 1280, 960};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_GetDisplayBounds(0, &usable);
+  }
   const int scale = defaultWindowScale(usable.w, usable.h);
   windowedWidth_ = 320 * scale;
   windowedHeight_ = 240 * scale;
@@ -128,7 +132,9 @@ SdlHost::SdlHost()
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
   if (renderer_ == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_DestroyWindow(window_);
@@ -149,10 +155,18 @@ void SdlHost::openDevices() {
 }
 
 SdlHost::~SdlHost() {
-  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
-  if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
-  if (screenTexture_ != nullptr) SDL_DestroyTexture(screenTexture_);
+  if (audioDevice_ != 0) {
+    SDL_CloseAudioDevice(audioDevice_);
+  }
+  for (auto& [id, pad] : pads_) {
+    SDL_GameControllerClose(pad.controller);
+  }
+  if (sharpTexture_ != nullptr) {
+    SDL_DestroyTexture(sharpTexture_);
+  }
+  if (screenTexture_ != nullptr) {
+    SDL_DestroyTexture(screenTexture_);
+  }
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -168,7 +182,9 @@ std::int64_t SdlHost::nowMicros() {
 
 void SdlHost::openAudio() {
   // Without a sound card the game plays silently: its timing comes from the clock anyway.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
@@ -203,7 +219,9 @@ void SdlHost::fillAudio(std::int16_t* samples, int count) {
 }
 
 void SdlHost::toneScheduled(const Tone& tone) {
-  if (audioDevice_ == 0 || tone.frequency <= 0) return;
+  if (audioDevice_ == 0 || tone.frequency <= 0) {
+    return;
+  }
   SDL_LockAudioDevice(audioDevice_);
   synth_->add(tone);
   SDL_UnlockAudioDevice(audioDevice_);
@@ -212,7 +230,9 @@ void SdlHost::toneScheduled(const Tone& tone) {
 // ---------------------------------------------------------------- input
 
 void SdlHost::push(Keyboard* keyboard, const Key& key) {
-  if (keyboard != nullptr) keyboard->push(key);  // a full buffer drops the key, as on the PC
+  if (keyboard != nullptr) {
+    keyboard->push(key);  // a full buffer drops the key, as on the PC
+  }
 }
 
 void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
@@ -230,8 +250,12 @@ void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
                           keyboard != nullptr && keyboard->empty();
       const KeyOutcome outcome = keyDown(press);
       dropText_ = outcome.dropText;
-      if (outcome.toggleFullscreen) toggleFullscreen();
-      if (outcome.key) push(keyboard, *outcome.key);
+      if (outcome.toggleFullscreen) {
+        toggleFullscreen();
+      }
+      if (outcome.key) {
+        push(keyboard, *outcome.key);
+      }
       break;
     }
     case SDL_TEXTINPUT:
@@ -239,7 +263,9 @@ void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
         dropText_ = false;
         break;
       }
-      for (const Key& key : textKeys(event.text.text)) push(keyboard, key);
+      for (const Key& key : textKeys(event.text.text)) {
+        push(keyboard, key);
+      }
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -284,11 +310,15 @@ void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
     case SDL_CONTROLLERAXISMOTION:
       if (auto it = pads_.find(event.caxis.which); it != pads_.end()) {
         std::optional<Key> key;
-        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
           key = it->second.stick.moveX(event.caxis.value);
-        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        }
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
           key = it->second.stick.moveY(event.caxis.value);
-        if (key) push(keyboard, *key);
+        }
+        if (key) {
+          push(keyboard, *key);
+        }
       }
       break;
     default:
@@ -298,7 +328,9 @@ void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
 
 void SdlHost::pump(Keyboard* keyboard) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle(event, keyboard);
+  while (SDL_PollEvent(&event) != 0) {
+    handle(event, keyboard);
+  }
 }
 
 void SdlHost::toggleFullscreen() {
@@ -314,15 +346,21 @@ void SdlHost::toggleFullscreen() {
 
 void SdlHost::pollInput(Keyboard& keyboard) {
   pump(&keyboard);
-  if (redraw_) present();
+  if (redraw_) {
+    present();
+  }
 }
 
 // ---------------------------------------------------------------- time
 
 void SdlHost::sleep(std::int64_t untilMicros) {
   std::int64_t micros = kLongestSleepMicros;
-  if (untilMicros >= 0) micros = std::clamp<std::int64_t>(untilMicros - nowMicros(), 0, micros);
-  if (micros <= 0) return;
+  if (untilMicros >= 0) {
+    micros = std::clamp<std::int64_t>(untilMicros - nowMicros(), 0, micros);
+  }
+  if (micros <= 0) {
+    return;
+  }
   if (SDL_NumJoysticks() > 0) {
     // SDL watches gamepads by looking at them often; a short nap keeps the program idle.
     SDL_Delay(static_cast<Uint32>((std::min(micros, kPadNapMicros) + 999) / 1000));
@@ -333,14 +371,20 @@ void SdlHost::sleep(std::int64_t untilMicros) {
 
 void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
   pump(&keyboard);
-  if (why == WaitReason::Key && !keyboard.empty()) return;
+  if (why == WaitReason::Key && !keyboard.empty()) {
+    return;
+  }
   presentIfNeeded();
-  if (why == WaitReason::Key && untilMicros >= 0 && nowMicros() >= untilMicros) return;
+  if (why == WaitReason::Key && untilMicros >= 0 && nowMicros() >= untilMicros) {
+    return;
+  }
   sleep(untilMicros);
   pump(&keyboard);
   presentIfNeeded();
   // Waiting for a key or for the clock breaks the run of ticks; play starts afresh after it.
-  if (why != WaitReason::Sound) ticks_.restart(nowMicros());
+  if (why != WaitReason::Sound) {
+    ticks_.restart(nowMicros());
+  }
 }
 
 void SdlHost::endTick() {
@@ -351,29 +395,41 @@ void SdlHost::endTick() {
   while (nowMicros() < due) {
     sleep(due);
     pump(keyboard);
-    if (redraw_) present();
+    if (redraw_) {
+      present();
+    }
   }
 }
 
 // ---------------------------------------------------------------- picture
 
 void SdlHost::presentIfNeeded() {
-  if (platform_ == nullptr) return;
-  if (redraw_ || !everShown_ || platform_->screen().version() != shownVersion_) present();
+  if (platform_ == nullptr) {
+    return;
+  }
+  if (redraw_ || !everShown_ || platform_->screen().version() != shownVersion_) {
+    present();
+  }
 }
 
 void SdlHost::present() {
   redraw_ = false;
-  if (platform_ == nullptr) return;
+  if (platform_ == nullptr) {
+    return;
+  }
   const Screen& screen = platform_->screen();
   const int width = screen.pixelWidth();
   const int height = Screen::kHeight;
 
   if (screenTexture_ == nullptr || screenTextureWidth_ != width) {
-    if (screenTexture_ != nullptr) SDL_DestroyTexture(screenTexture_);
+    if (screenTexture_ != nullptr) {
+      SDL_DestroyTexture(screenTexture_);
+    }
     screenTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
                                        SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (screenTexture_ == nullptr) throw RuntimeError(SDL_GetError());
+    if (screenTexture_ == nullptr) {
+      throw RuntimeError(SDL_GetError());
+    }
     SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
     screenTextureWidth_ = width;
     everShown_ = false;
@@ -405,10 +461,14 @@ void SdlHost::present() {
       const int sharpWidth = width * layout.scaleX;
       const int sharpHeight = height * layout.scaleY;
       if (sharpTexture_ == nullptr || sharpWidth != sharpWidth_ || sharpHeight != sharpHeight_) {
-        if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
+        if (sharpTexture_ != nullptr) {
+          SDL_DestroyTexture(sharpTexture_);
+        }
         sharpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                           SDL_TEXTUREACCESS_TARGET, sharpWidth, sharpHeight);
-        if (sharpTexture_ != nullptr) SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+        if (sharpTexture_ != nullptr) {
+          SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+        }
         sharpWidth_ = sharpWidth;
         sharpHeight_ = sharpHeight;
         sharpStale_ = true;
@@ -426,7 +486,9 @@ void SdlHost::present() {
     SDL_RenderCopy(renderer_, picture, nullptr, &place);
   }
   SDL_RenderPresent(renderer_);
-  if (!devicesOpen_) openDevices();
+  if (!devicesOpen_) {
+    openDevices();
+  }
 }
 
 }  // namespace vorlix
