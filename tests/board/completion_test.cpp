@@ -90,7 +90,7 @@ TEST(BookEdge, ACompletedBoxIsFilledSoundedMarkedAndScored) {
   }
 }
 
-TEST(BookEdge, TheLitExtraPointBoxScoresAHundredInsteadOfFifty) {
+TEST(BookEdge, TheLitExtraPointBoxScoresAHundredAndKeepsItsHundred) {
   BoardGame b(1);
   b.g.actors.bonusColumn = 2;
   b.g.actors.bonusRow = 0;
@@ -99,6 +99,20 @@ TEST(BookEdge, TheLitExtraPointBoxScoresAHundredInsteadOfFifty) {
   EXPECT_EQ(b.g.flow.score, 100.0F);
   EXPECT_EQ(b.g.board.boxesLeft, 8);
   EXPECT_EQ(b.toneFrequencies(), (std::vector<int>{1000, 3000}));
+  EXPECT_EQ(b.g.actors.bonusColumn, -1);  // handed back: nothing lit, a new wait begins
+  EXPECT_EQ(b.g.actors.bonusRow, -1);
+  EXPECT_EQ(b.g.actors.bonusWaitLeft, b.g.constants.bonusInterval);
+
+  // The box shows what lighting it draws, the white and the "100", and no 50 over them.
+  BoardGame lit(1);
+  lit.g.actors.bonusColumn = 2;
+  lit.g.actors.bonusRow = 0;
+  drawBonusBox(lit.g);
+  for (int y = 14; y <= 66; ++y) {
+    for (int x = 216; x <= 312; ++x) {
+      ASSERT_EQ(b.pixel(x, y), lit.pixel(x, y)) << x << "," << y;
+    }
+  }
 }
 
 TEST(BookEdge, ACompletionThatReachesFiveThousandGivesAManAtOnce) {
