@@ -1,10 +1,12 @@
 // vorlix: the game in a window, with sound, keyboard and gamepad.
 
 #include <iostream>
+#include <memory>
 
 #include "flow/game.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl_icon.h"
 
 int main() {
   using namespace vorlix;
@@ -18,6 +20,8 @@ int main() {
   try {
     Platform platform(*host);
     Game g(platform);
+    loadSpriteImages(g);
+    host->setIcon(iconRgba(g.presentation.manImage, 64), 64);
     runProgram(g);
   } catch (const ProgramEnd&) {
     return 0;

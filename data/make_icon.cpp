@@ -12,12 +12,9 @@
 #include "flow/game.h"
 #include "platform/headless/headless_host.h"
 #include "platform/platform.h"
+#include "platform/sdl_icon.h"
 
 namespace {
-
-// The graphics screen's colours: black (left transparent), cyan, red, white.
-constexpr unsigned char kColours[4][3] = {
-    {0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0x55}, {0xFF, 0xFF, 0xFF}};
 
 bool writePng(const std::string& path, int size, const std::vector<unsigned char>& rgba) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -60,35 +57,7 @@ int main(int argc, char** argv) {
   vorlix::Platform platform(host);
   vorlix::Game g(platform);
   vorlix::loadSpriteImages(g);
-  const vorlix::SpriteImage& man = g.presentation.manImage;
-  platform.setScreenMode(1, 1);
-  platform.clearScreen();
-  platform.putImageXor(0, 0, man);
-  const int width = man.elements.at(0) / 2;
-  const int height = man.elements.at(1);
-  const int scale = size / std::max(width, height);
-  const int left = (size - width * scale) / 2;
-  const int top = (size - height * scale) / 2;
-
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(size) * size * 4, 0);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int sx = (x - left) / scale;
-      const int sy = (y - top) / scale;
-      if (x < left || y < top || sx >= width || sy >= height) {
-        continue;
-      }
-      const int colour = platform.readPixel(sx, sy);
-      if (colour <= 0) {
-        continue;
-      }
-      unsigned char* out = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
-      out[0] = kColours[colour][0];
-      out[1] = kColours[colour][1];
-      out[2] = kColours[colour][2];
-      out[3] = 255;
-    }
-  }
+  const std::vector<unsigned char> rgba = vorlix::iconRgba(g.presentation.manImage, size);
   if (!writePng(argv[2], size, rgba)) {
     std::cerr << "make_icon: cannot write " << argv[2] << '\n';
     return 1;

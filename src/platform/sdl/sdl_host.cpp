@@ -178,6 +178,16 @@ std::int64_t SdlHost::nowMicros() {
       .count();
 }
 
+void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
+  std::vector<std::uint8_t> pixels = rgba;  // SDL wants to be able to write them
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon != nullptr) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 // ---------------------------------------------------------------- sound
 
 void SdlHost::openAudio() {

@@ -39,6 +39,9 @@ class SdlHost : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
+  // The window's icon: `size` x `size` RGBA pixels.
+  void setIcon(const std::vector<std::uint8_t>& rgba, int size);
+
   // Host
   std::int64_t nowMicros() override;
   int startSecondOfDay() override { return startSecondOfDay_; }
