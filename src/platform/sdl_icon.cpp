@@ -40,8 +40,8 @@ std::vector<std::uint8_t> iconRgba(const SpriteImage& image, int size) {
     for (int x = std::max(0, left); x < std::min(size, left + width * scale); ++x) {
       const int px = (x - left) / scale;
       const int py = (y - top) / scale;
-      const std::uint8_t byte =
-          dataByte(image, static_cast<std::size_t>(py * rowBytes + px * 2 / 8));
+      const std::uint8_t byte = dataByte(
+          image, static_cast<std::size_t>(py) * rowBytes + static_cast<std::size_t>(px * 2 / 8));
       const int colour = (byte >> (6 - px * 2 % 8)) & 3;
       if (colour == 0) {
         continue;
