@@ -452,6 +452,14 @@ void SdlHost::present() {
     sharpStale_ = true;
   }
 
+  // A window nobody can see is not drawn (some drivers would hold the game at the swap).
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    if (!devicesOpen_) {
+      openDevices();
+    }
+    return;
+  }
+
   int drawableWidth = 0;
   int drawableHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
