@@ -46,15 +46,13 @@ Key directionKey(int direction, std::uint32_t style) {
 
 // What the player works out from the screen before a decision: the crossings of the board,
 // which stretches between them can be travelled, how much of each is still unpainted, and how
-// far the man and the seeker are from every crossing.
+// far the seeker is from every crossing.
 struct AutoPlayer::Plan {
   const BoardGeometry& b;
   int across;  // crossings per horizontal line
   int nodes;
   std::vector<std::array<int, 5>> neighbour;  // by direction; -1: none or not passable
   std::vector<std::array<int, 5>> unpainted;  // lattice points of that stretch still cyan
-  std::vector<int> manDistance;               // pixels
-  std::vector<int> firstStep;                 // the man's first direction on the way there
   std::vector<int> seekerDistance;            // pixels
   int manNode = -1;
 

@@ -10,13 +10,13 @@ namespace {
 
 // A short soak: several games through several screens, every invariant checked after every
 // tick. Games start at levels 1, 5 (blocked corners), 11 (gaps that close at once) and 15;
-// after three screens the player gives up, so that games end and new ones begin.
+// after two screens the player gives up, so that games end and new ones begin.
 TEST(Soak, ManyGamesKeepEveryInvariant) {
   SoakOptions options;
   options.ticks = 6000;
   options.seed = 3;
   options.startLevels = {1, 5, 11, 15};
-  options.screensPerGame = 3;
+  options.screensPerGame = 2;
   const SoakReport report = runSoak(options);
   EXPECT_EQ(report.failure, "") << describeSoak(report);
   EXPECT_EQ(report.ticks, options.ticks) << describeSoak(report);
