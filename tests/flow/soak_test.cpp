@@ -58,6 +58,8 @@ TEST(Soak, ABrokenInvariantFailsTheRun) {
        [](Game& g) { g.board.ledger.at(0, 0) = static_cast<i16>(g.board.ledger.at(0, 0) + 4); },
        "rose"},
       {"ON sign without a gap", [](Game& g) { toggleGapSign(g); }, "ON sign"},
+      {"service error", [](Game&) { throw RuntimeError(kIllegalFunctionCall); },
+       "service error: Illegal function call"},
   };
   for (const Case& c : cases) {
     SoakOptions options;
