@@ -1,6 +1,8 @@
 #include "platform/sdl_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace vorlix {
 
@@ -36,6 +38,83 @@ PictureLayout layoutPicture(int drawableWidth, int drawableHeight, int screenWid
 
 int defaultWindowScale(int usableWidth, int usableHeight) {
   return std::max({2, std::min(usableWidth / 320, usableHeight / 240)});
+}
+
+void SharpScaler::makeTaps(std::vector<Tap>& taps, int source, int scale, int out) {
+  taps.resize(static_cast<std::size_t>(out));
+  const int blown = source * scale;
+  for (int i = 0; i < out; ++i) {
+    // The middle of output pixel i on the blown-up picture, and the two blown-up pixels
+    // around it.
+    const double u = (i + 0.5) * blown / out - 0.5;
+    const double left = std::floor(u);
+    const int a = std::clamp(static_cast<int>(left), 0, blown - 1);
+    const int b = std::clamp(static_cast<int>(left) + 1, 0, blown - 1);
+    Tap& tap = taps[static_cast<std::size_t>(i)];
+    tap.first = a / scale;
+    tap.second = b / scale;
+    tap.weight = tap.first == tap.second ? 0 : static_cast<int>(std::lround((u - left) * 256.0));
+    if (tap.weight == 0) {
+      tap.second = tap.first;
+    } else if (tap.weight >= 256) {
+      tap.first = tap.second;
+      tap.weight = 0;
+    }
+  }
+}
+
+namespace {
+
+// Mixes two 0x00RRGGBB pixels, `weight` of 256 parts of the second.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, int weight) {
+  const auto w = static_cast<std::uint32_t>(weight);
+  const std::uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return rb | g;
+}
+
+std::uint32_t pixelAt(const std::uint8_t* rgb, int width, int x, int y) {
+  const std::uint8_t* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
+  return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+}
+
+}  // namespace
+
+void SharpScaler::scale(const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY,
+                        std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels) {
+  if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) {
+    return;
+  }
+  makeTaps(columns_, width, std::max(1, scaleX), outWidth);
+  makeTaps(rows_, height, std::max(1, scaleY), outHeight);
+  const auto w = static_cast<std::size_t>(outWidth);
+  wideRows_.resize(static_cast<std::size_t>(height) * w);
+  wideRowMade_.assign(static_cast<std::size_t>(height), 0);
+  auto wideRow = [&](int y) {
+    std::uint32_t* row = &wideRows_[static_cast<std::size_t>(y) * w];
+    if (wideRowMade_[static_cast<std::size_t>(y)] == 0) {
+      for (std::size_t x = 0; x < w; ++x) {
+        const Tap& tap = columns_[x];
+        const std::uint32_t a = pixelAt(rgb, width, tap.first, y);
+        row[x] = tap.weight == 0 ? a : mix(a, pixelAt(rgb, width, tap.second, y), tap.weight);
+      }
+      wideRowMade_[static_cast<std::size_t>(y)] = 1;
+    }
+    return row;
+  };
+  for (int y = 0; y < outHeight; ++y) {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    std::uint32_t* target = out + static_cast<std::size_t>(y) * outPitchPixels;
+    const std::uint32_t* a = wideRow(tap.first);
+    if (tap.weight == 0) {
+      std::memcpy(target, a, w * sizeof(std::uint32_t));
+      continue;
+    }
+    const std::uint32_t* b = wideRow(tap.second);
+    for (std::size_t x = 0; x < w; ++x) {
+      target[x] = a[x] == b[x] ? a[x] : mix(a[x], b[x], tap.weight);
+    }
+  }
 }
 
 }  // namespace vorlix

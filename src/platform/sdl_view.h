@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 // Where and how big the picture appears in the window. The screens are 320 or 640 pixels wide
 // and 200 high, and the monitor they were made for showed them at 4:3, with pixels taller than
 // wide. The window shows the same: a 4:3 picture, centred, black around it.
@@ -31,5 +34,28 @@ PictureLayout layoutPicture(int drawableWidth, int drawableHeight, int screenWid
 // How many times 320 x 240 the window opens at: the largest whole multiple that fits the usable
 // area of the display, and never less than 2 (640 x 480).
 int defaultWindowScale(int usableWidth, int usableHeight);
+
+// The same scaling done by the processor, for displays without a graphics card: an RGB
+// picture of `width` x `height` blown up by `scaleX` x `scaleY` with hard edges, then smoothed
+// to `outWidth` x `outHeight` pixels of 0x00RRGGBB. Only the few output rows and columns that
+// straddle two screen pixels are mixed; all others are copies.
+class SharpScaler {
+ public:
+  void scale(const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY,
+             std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels);
+
+ private:
+  struct Tap {
+    int first = 0;   // source pixel
+    int second = 0;  // its neighbour, or itself
+    int weight = 0;  // of the neighbour, 0..256
+  };
+  static void makeTaps(std::vector<Tap>& taps, int source, int scale, int out);
+
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<std::uint32_t> wideRows_;  // every source row scaled across, outWidth each
+  std::vector<std::uint8_t> wideRowMade_;
+};
 
 }  // namespace vorlix

@@ -60,6 +60,62 @@ TEST(DefaultWindow, LargestWholeMultipleThatFitsAtLeastTwo) {
   EXPECT_EQ(defaultWindowScale(600, 400), 2);  // never below 640 x 480
 }
 
+// A screen whose rows are black and white by turns, three bytes a pixel.
+std::vector<std::uint8_t> stripes(int width, int height) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0);
+  for (int y = 1; y < height; y += 2) {
+    std::fill_n(rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3, width * 3, 0xFF);
+  }
+  return rgb;
+}
+
+TEST(SharpScaler, WholeMultiplesAreCopiesOfTheScreenPixels) {
+  std::vector<std::uint8_t> rgb(320 * 200 * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    rgb[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  }
+  std::vector<std::uint32_t> out(640 * 400);
+  SharpScaler scaler;
+  scaler.scale(rgb.data(), 320, 200, 2, 2, out.data(), 640, 400, 640);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y / 2) * 320 + x / 2) * 3];
+      const std::uint32_t expected = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+      ASSERT_EQ(out[static_cast<std::size_t>(y) * 640 + x], expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(SharpScaler, EveryScreenRowGetsTheSameShareAndOnlyEdgesAreMixed) {
+  // 200 rows shown 960 high: each row is 4.8 output rows, so 3 or 4 pure rows and the mixed
+  // rows between; no row may come out doubled while its neighbour does not.
+  const std::vector<std::uint8_t> rgb = stripes(320, 200);
+  const PictureLayout layout = layoutPicture(1280, 960, 320, 200);
+  std::vector<std::uint32_t> out(1280 * 960);
+  SharpScaler scaler;
+  scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, out.data(), 1280, 960, 1280);
+  std::vector<int> pureRows(200, 0);
+  int mixed = 0;
+  for (int y = 0; y < 960; ++y) {
+    const std::uint32_t* row = &out[static_cast<std::size_t>(y) * 1280];
+    ASSERT_TRUE(std::all_of(row, row + 1280, [&](std::uint32_t v) { return v == row[0]; }));
+    const std::uint32_t v = row[0];
+    const int sourceRow = std::min(199, y * 200 / 960);
+    if (v == 0 || v == 0xFFFFFF) {
+      ++pureRows[static_cast<std::size_t>(sourceRow)];
+      EXPECT_EQ(v == 0xFFFFFF, sourceRow % 2 == 1) << y;
+    } else {
+      ++mixed;
+      EXPECT_EQ(v & 0xFF, (v >> 8) & 0xFF);  // a grey between the two
+    }
+  }
+  for (int r = 0; r < 200; ++r) {
+    EXPECT_GE(pureRows[static_cast<std::size_t>(r)], 3) << r;
+    EXPECT_LE(pureRows[static_cast<std::size_t>(r)], 5) << r;
+  }
+  EXPECT_LT(mixed, 200);
+}
+
 // ---------------------------------------------------------------- keys
 
 Key ext(std::uint8_t code) {

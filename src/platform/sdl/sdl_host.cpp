@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <span>
+#include <string_view>
 
 #include "platform/sdl_view.h"
 
@@ -94,6 +95,34 @@ PadButton padButton(std::uint8_t button) {
   }
 }
 
+// True when the pictures are drawn by the processor: SDL's own renderer, or OpenGL emulated
+// in software (a virtual display, a machine without a graphics driver).
+bool renderedByProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) {
+    return true;
+  }
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    return true;
+  }
+  if (std::string_view(info.name).starts_with("opengl")) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name != nullptr) {
+      const std::string_view renderer(reinterpret_cast<const char*>(name));
+      for (const std::string_view soft :
+           {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (renderer.find(soft) != std::string_view::npos) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 int localSecondOfDay() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -140,6 +169,24 @@ SdlHost::SdlHost()
     SDL_DestroyWindow(window_);
     SDL_Quit();
     throw WindowError(reason);
+  }
+  processorScaling_ = renderedByProcessor(renderer_);
+  if (processorScaling_ && std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    // Without a graphics card the processor paints every pixel either way; SDL's own
+    // renderer with the picture scaled here costs a fraction of an emulated card.
+    // (and the window's pixels go to X directly, not through that emulated card again)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_ == nullptr) {
+      const std::string reason = SDL_GetError();
+      SDL_DestroyWindow(window_);
+      SDL_Quit();
+      throw WindowError(reason);
+    }
   }
   SDL_StartTextInput();
   // The sound card and the gamepads are opened once the first picture is up (see present()):
@@ -291,9 +338,21 @@ void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
           break;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      sharpStale_ = true;
+      // Every texture is gone; they are made again at the next picture.
+      if (sharpTexture_ != nullptr) {
+        SDL_DestroyTexture(sharpTexture_);
+      }
+      if (screenTexture_ != nullptr) {
+        SDL_DestroyTexture(screenTexture_);
+      }
+      sharpTexture_ = nullptr;
+      screenTexture_ = nullptr;
+      pictureStale_ = true;
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      pictureStale_ = true;
       redraw_ = true;
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -422,15 +481,73 @@ void SdlHost::presentIfNeeded() {
   }
 }
 
+bool SdlHost::takeScreen() {
+  const Screen& screen = platform_->screen();
+  if (everShown_ && screen.version() == shownVersion_ && screen.pixelWidth() == shownWidth_) {
+    return false;
+  }
+  shownVersion_ = screen.version();
+  screen.renderRgb(nextRgb_);
+  // Drawing a figure and erasing it again changes nothing the player can see.
+  if (everShown_ && screen.pixelWidth() == shownWidth_ && nextRgb_ == rgb_) {
+    return false;
+  }
+  rgb_.swap(nextRgb_);
+  shownWidth_ = screen.pixelWidth();
+  everShown_ = true;
+  return true;
+}
+
 void SdlHost::present() {
+  const bool asked = redraw_;
   redraw_ = false;
   if (platform_ == nullptr) {
     return;
   }
-  const Screen& screen = platform_->screen();
-  const int width = screen.pixelWidth();
-  const int height = Screen::kHeight;
+  const bool changed = takeScreen();
+  if (changed) {
+    pictureStale_ = true;
+  }
+  if (!changed && !asked) {
+    return;
+  }
+  // A window nobody can see is not drawn (some drivers would hold the game at the swap).
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    if (!devicesOpen_) {
+      openDevices();
+    }
+    return;
+  }
 
+  const int width = shownWidth_;
+  const int height = Screen::kHeight;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
+                               info.max_texture_height > 0 ? info.max_texture_height : 8192);
+  const PictureLayout layout = layoutPicture(drawableWidth, drawableHeight, width, height, largest);
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (layout.place.w > 0 && layout.place.h > 0) {
+    const SDL_Rect place{layout.place.x, layout.place.y, layout.place.w, layout.place.h};
+    SDL_Texture* picture =
+        processorScaling_ ? scaledOnProcessor(layout) : scaledOnGraphicsCard(layout, width);
+    if (picture != nullptr) {
+      SDL_RenderCopy(renderer_, picture, nullptr, &place);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+  if (!devicesOpen_) {
+    openDevices();
+  }
+}
+
+SDL_Texture* SdlHost::scaledOnGraphicsCard(const PictureLayout& layout, int width) {
+  const int height = Screen::kHeight;
   if (screenTexture_ == nullptr || screenTextureWidth_ != width) {
     if (screenTexture_ != nullptr) {
       SDL_DestroyTexture(screenTexture_);
@@ -442,71 +559,69 @@ void SdlHost::present() {
     }
     SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
     screenTextureWidth_ = width;
-    everShown_ = false;
+    pictureStale_ = true;
   }
-  if (!everShown_ || screen.version() != shownVersion_) {
-    screen.renderRgb(rgb_);
+  if (pictureStale_) {
     SDL_UpdateTexture(screenTexture_, nullptr, rgb_.data(), width * 3);
-    shownVersion_ = screen.version();
-    everShown_ = true;
-    sharpStale_ = true;
   }
-
-  // A window nobody can see is not drawn (some drivers would hold the game at the swap).
-  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
-    if (!devicesOpen_) {
-      openDevices();
+  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) {
+    pictureStale_ = false;
+    return screenTexture_;  // nearest all the way: still whole, if not as even
+  }
+  const int sharpWidth = width * layout.scaleX;
+  const int sharpHeight = height * layout.scaleY;
+  if (sharpTexture_ == nullptr || sharpWidth != sharpWidth_ || sharpHeight != sharpHeight_) {
+    if (sharpTexture_ != nullptr) {
+      SDL_DestroyTexture(sharpTexture_);
     }
-    return;
-  }
-
-  int drawableWidth = 0;
-  int drawableHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
-                               info.max_texture_height > 0 ? info.max_texture_height : 8192);
-  const PictureLayout layout = layoutPicture(drawableWidth, drawableHeight, width, height, largest);
-
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (layout.place.w > 0 && layout.place.h > 0) {
-    const SDL_Rect place{layout.place.x, layout.place.y, layout.place.w, layout.place.h};
-    SDL_Texture* picture = screenTexture_;
-    if (SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
-      const int sharpWidth = width * layout.scaleX;
-      const int sharpHeight = height * layout.scaleY;
-      if (sharpTexture_ == nullptr || sharpWidth != sharpWidth_ || sharpHeight != sharpHeight_) {
-        if (sharpTexture_ != nullptr) {
-          SDL_DestroyTexture(sharpTexture_);
-        }
-        sharpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_TARGET, sharpWidth, sharpHeight);
-        if (sharpTexture_ != nullptr) {
-          SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
-        }
-        sharpWidth_ = sharpWidth;
-        sharpHeight_ = sharpHeight;
-        sharpStale_ = true;
-      }
-      if (sharpTexture_ != nullptr) {
-        if (sharpStale_) {
-          SDL_SetRenderTarget(renderer_, sharpTexture_);
-          SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
-          SDL_SetRenderTarget(renderer_, nullptr);
-          sharpStale_ = false;
-        }
-        picture = sharpTexture_;
-      }
+    sharpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      sharpWidth, sharpHeight);
+    if (sharpTexture_ == nullptr) {
+      pictureStale_ = false;
+      return screenTexture_;
     }
-    SDL_RenderCopy(renderer_, picture, nullptr, &place);
+    SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+    sharpWidth_ = sharpWidth;
+    sharpHeight_ = sharpHeight;
+    pictureStale_ = true;
   }
-  SDL_RenderPresent(renderer_);
-  if (!devicesOpen_) {
-    openDevices();
+  if (pictureStale_) {
+    SDL_SetRenderTarget(renderer_, sharpTexture_);
+    SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    pictureStale_ = false;
   }
+  return sharpTexture_;
+}
+
+SDL_Texture* SdlHost::scaledOnProcessor(const PictureLayout& layout) {
+  const int w = layout.place.w;
+  const int h = layout.place.h;
+  if (sharpTexture_ == nullptr || w != sharpWidth_ || h != sharpHeight_) {
+    if (sharpTexture_ != nullptr) {
+      SDL_DestroyTexture(sharpTexture_);
+    }
+    sharpTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (sharpTexture_ == nullptr) {
+      throw RuntimeError(SDL_GetError());
+    }
+    sharpWidth_ = w;
+    sharpHeight_ = h;
+    pictureStale_ = true;
+  }
+  if (pictureStale_) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sharpTexture_, nullptr, &pixels, &pitch) == 0) {
+      scaler_.scale(rgb_.data(), shownWidth_, Screen::kHeight, layout.scaleX, layout.scaleY,
+                    static_cast<std::uint32_t*>(pixels), w, h,
+                    pitch / static_cast<int>(sizeof(std::uint32_t)));
+      SDL_UnlockTexture(sharpTexture_);
+    }
+    pictureStale_ = false;
+  }
+  return sharpTexture_;
 }
 
 }  // namespace vorlix

@@ -15,6 +15,7 @@
 #include "platform/sdl_keys.h"
 #include "platform/sdl_pacing.h"
 #include "platform/sdl_synth.h"
+#include "platform/sdl_view.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -67,21 +68,30 @@ class SdlHost : public Host {
   // Shows the screen when it changed, or when the window needs drawing again.
   void presentIfNeeded();
   void present();
+  // Takes the screen's picture; false when the player would see no difference.
+  bool takeScreen();
+  SDL_Texture* scaledOnGraphicsCard(const PictureLayout& layout, int width);
+  SDL_Texture* scaledOnProcessor(const PictureLayout& layout);
 
   std::chrono::steady_clock::time_point start_;
   int startSecondOfDay_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
-  SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges
+  SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
+                                          // on the processor, the finished picture)
   int screenTextureWidth_ = 0;
   int sharpWidth_ = 0;
   int sharpHeight_ = 0;
-  bool sharpStale_ = true;
+  bool pictureStale_ = true;  // the textures do not hold rgb_ yet
+  bool processorScaling_ = false;
+  SharpScaler scaler_;
   std::uint64_t shownVersion_ = 0;
+  int shownWidth_ = 0;
   bool everShown_ = false;
   bool redraw_ = true;
-  std::vector<std::uint8_t> rgb_;
+  std::vector<std::uint8_t> rgb_;  // the picture shown
+  std::vector<std::uint8_t> nextRgb_;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
 
