@@ -80,10 +80,12 @@ std::uint32_t pixelAt(const std::uint8_t* rgb, int width, int x, int y) {
 
 }  // namespace
 
-void SharpScaler::scale(const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY,
-                        std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels) {
+std::vector<std::pair<int, int>> SharpScaler::scaleChanged(
+    const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY, std::uint32_t* out,
+    int outWidth, int outHeight, int outPitchPixels, const std::vector<std::uint8_t>* changedRows) {
+  std::vector<std::pair<int, int>> runs;
   if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) {
-    return;
+    return runs;
   }
   makeTaps(columns_, width, std::max(1, scaleX), outWidth);
   makeTaps(rows_, height, std::max(1, scaleY), outHeight);
@@ -102,8 +104,20 @@ void SharpScaler::scale(const std::uint8_t* rgb, int width, int height, int scal
     }
     return row;
   };
+  auto changed = [&](int row) {
+    return changedRows == nullptr || (row < static_cast<int>(changedRows->size()) &&
+                                      (*changedRows)[static_cast<std::size_t>(row)] != 0);
+  };
   for (int y = 0; y < outHeight; ++y) {
     const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    if (!changed(tap.first) && !changed(tap.second)) {
+      continue;
+    }
+    if (!runs.empty() && runs.back().second == y) {
+      runs.back().second = y + 1;
+    } else {
+      runs.emplace_back(y, y + 1);
+    }
     std::uint32_t* target = out + static_cast<std::size_t>(y) * outPitchPixels;
     const std::uint32_t* a = wideRow(tap.first);
     if (tap.weight == 0) {
@@ -115,6 +129,7 @@ void SharpScaler::scale(const std::uint8_t* rgb, int width, int height, int scal
       target[x] = a[x] == b[x] ? a[x] : mix(a[x], b[x], tap.weight);
     }
   }
+  return runs;
 }
 
 }  // namespace vorlix

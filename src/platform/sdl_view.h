@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Where and how big the picture appears in the window. The screens are 320 or 640 pixels wide
@@ -42,7 +43,18 @@ int defaultWindowScale(int usableWidth, int usableHeight);
 class SharpScaler {
  public:
   void scale(const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY,
-             std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels);
+             std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels) {
+    scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels,
+                 nullptr);
+  }
+
+  // The same, for the output rows that show any of the screen rows marked in `changedRows`
+  // (one flag a screen row; null: all of them). Returns the runs of output rows written, each
+  // as its first row and the row after its last.
+  std::vector<std::pair<int, int>> scaleChanged(const std::uint8_t* rgb, int width, int height,
+                                                int scaleX, int scaleY, std::uint32_t* out,
+                                                int outWidth, int outHeight, int outPitchPixels,
+                                                const std::vector<std::uint8_t>* changedRows);
 
  private:
   struct Tap {

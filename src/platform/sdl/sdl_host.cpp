@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <span>
 #include <string_view>
@@ -174,14 +175,12 @@ SdlHost::SdlHost()
   if (processorScaling_ && std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
     // Without a graphics card the processor paints every pixel either way; SDL's own
     // renderer with the picture scaled here costs a fraction of an emulated card.
-    // (and the window's pixels go to X directly, not through that emulated card again)
+    // The picture then goes straight into the window's pixels, only the rows that changed,
+    // and from there to X (not through that emulated card again).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_DestroyRenderer(renderer_);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
-    if (renderer_ == nullptr) {
+    renderer_ = nullptr;
+    if (SDL_GetWindowSurface(window_) == nullptr) {
       const std::string reason = SDL_GetError();
       SDL_DestroyWindow(window_);
       SDL_Quit();
@@ -214,7 +213,9 @@ SdlHost::~SdlHost() {
   if (screenTexture_ != nullptr) {
     SDL_DestroyTexture(screenTexture_);
   }
-  SDL_DestroyRenderer(renderer_);
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+  }
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -519,6 +520,73 @@ void SdlHost::present() {
     return;
   }
 
+  if (renderer_ == nullptr) {
+    presentOnSurface(changed && !asked);
+  } else {
+    presentWithRenderer();
+  }
+  if (!devicesOpen_) {
+    openDevices();
+  }
+}
+
+void SdlHost::presentOnSurface(bool onlyChangedRows) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
+  if (surface == nullptr) {
+    throw RuntimeError(SDL_GetError());
+  }
+  const int width = shownWidth_;
+  const PictureLayout layout = layoutPicture(surface->w, surface->h, width, Screen::kHeight);
+  const PixelRect& place = layout.place;
+  if (place.w <= 0 || place.h <= 0) {
+    return;
+  }
+  const bool whole = !onlyChangedRows || surface != frameSurface_ || !(place == framePlace_) ||
+                     drawnRgb_.size() != rgb_.size();
+  std::vector<std::uint8_t> changedRows;
+  if (!whole) {
+    const auto rowBytes = static_cast<std::size_t>(width) * 3;
+    changedRows.resize(Screen::kHeight);
+    for (std::size_t y = 0; y < changedRows.size(); ++y) {
+      changedRows[y] = std::memcmp(&rgb_[y * rowBytes], &drawnRgb_[y * rowBytes], rowBytes) != 0;
+    }
+  }
+  frame_.resize(static_cast<std::size_t>(place.w) * place.h);
+  const std::vector<std::pair<int, int>> runs = scaler_.scaleChanged(
+      rgb_.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY, frame_.data(), place.w,
+      place.h, place.w, whole ? nullptr : &changedRows);
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    throw RuntimeError(SDL_GetError());
+  }
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  std::vector<SDL_Rect> rects;
+  for (const auto& [first, end] : runs) {
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(place.y + first) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(place.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(place.w, end - first, SDL_PIXELFORMAT_RGB888,
+                      &frame_[static_cast<std::size_t>(first) * place.w],
+                      place.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                      target, surface->pitch);
+    rects.push_back({place.x, place.y + first, place.w, end - first});
+  }
+  if (SDL_MUSTLOCK(surface)) {
+    SDL_UnlockSurface(surface);
+  }
+  frameSurface_ = surface;
+  framePlace_ = place;
+  drawnRgb_ = rgb_;
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+}
+
+void SdlHost::presentWithRenderer() {
   const int width = shownWidth_;
   const int height = Screen::kHeight;
   int drawableWidth = 0;
@@ -541,9 +609,6 @@ void SdlHost::present() {
     }
   }
   SDL_RenderPresent(renderer_);
-  if (!devicesOpen_) {
-    openDevices();
-  }
 }
 
 SDL_Texture* SdlHost::scaledOnGraphicsCard(const PictureLayout& layout, int width) {

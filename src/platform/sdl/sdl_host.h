@@ -70,6 +70,10 @@ class SdlHost : public Host {
   void present();
   // Takes the screen's picture; false when the player would see no difference.
   bool takeScreen();
+  void presentWithRenderer();
+  // Draws into the window's own pixels; with `onlyChangedRows`, just the rows that changed
+  // since the last picture.
+  void presentOnSurface(bool onlyChangedRows);
   SDL_Texture* scaledOnGraphicsCard(const PictureLayout& layout, int width);
   SDL_Texture* scaledOnProcessor(const PictureLayout& layout);
 
@@ -86,6 +90,10 @@ class SdlHost : public Host {
   bool pictureStale_ = true;  // the textures do not hold rgb_ yet
   bool processorScaling_ = false;
   SharpScaler scaler_;
+  std::vector<std::uint32_t> frame_;  // the scaled picture, drawn on the processor
+  const void* frameSurface_ = nullptr;
+  PixelRect framePlace_;
+  std::vector<std::uint8_t> drawnRgb_;  // the picture in the window's pixels
   std::uint64_t shownVersion_ = 0;
   int shownWidth_ = 0;
   bool everShown_ = false;
