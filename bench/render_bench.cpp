@@ -1,5 +1,7 @@
 // Turning the screen into the window's pixels, per frame: the 320x200 four-colour graphics
-// screen with a board on it, and the 40- and 80-column text screens full of text.
+// screen with a board on it, and the 40- and 80-column text screens full of text. The windowed
+// game turns the screen into 24-bit RGB (the format of its texture) with Screen::renderRgb;
+// without a graphics card it then scales that picture to the window on the processor.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/sdl_view.h"
 
 namespace vorlix::bench {
 namespace {
@@ -64,6 +67,39 @@ void BM_RenderText(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderText)->Arg(40)->Arg(80)->ArgName("columns")->Unit(benchmark::kMicrosecond);
+
+// The picture without a graphics card: the screen to RGB, then blown up and smoothed into a
+// 1280x960 window, the whole frame.
+void BM_ScaleToWindow(benchmark::State& state) {
+  HeadlessGame hg;
+  const int columns = static_cast<int>(state.range(0));
+  if (columns == 0) {
+    drawBoard(hg);
+  } else {
+    fillText(hg.platform.screen(), columns);
+  }
+  const Screen& screen = hg.platform.screen();
+  const int width = screen.pixelWidth();
+  const PictureLayout layout = layoutPicture(1280, 960, width, Screen::kHeight);
+  std::vector<std::uint8_t> rgb;
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(layout.place.w) * layout.place.h);
+  SharpScaler scaler;
+  for (auto _ : state) {
+    screen.renderRgb(rgb);
+    scaler.scale(rgb.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY, window.data(),
+                 layout.place.w, layout.place.h, layout.place.w);
+    benchmark::DoNotOptimize(window.data());
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+// 0: the graphics screen; 40, 80: the text screens.
+BENCHMARK(BM_ScaleToWindow)
+    ->Arg(0)
+    ->Arg(40)
+    ->Arg(80)
+    ->ArgName("columns")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorlix::bench
