@@ -87,18 +87,28 @@ done
 sleep 1
 waiting=$(share "$seconds")
 
-# Play: the man runs along the top line until the seeker catches him, three lives long.
+# Play: the man runs along the top line until the seeker catches him, three lives long. Each
+# board waits for its start key once its top line is all cyan again.
+board_waiting() {
+  local deadline=$((SECONDS + 30))
+  until [ "$(root_pixel 82 82)" = "55FFFF" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no fresh board"
+    sleep 0.1
+  done
+  sleep 0.5
+}
 playing_ns=0
 playing_s=0
 for _ in 1 2 3; do
+  board_waiting
   xdotool key Right
   sleep 0.2
   a=$(cpu_ns)
   sleep 4
   b=$(cpu_ns)
+  [ "$(root_pixel 82 82)" = "FF5555" ] || fail "the man did not paint the top line"
   playing_ns=$((playing_ns + b - a))
   playing_s=$((playing_s + 4))
-  sleep 8  # the catch, the pause after it and the board built again
 done
 playing=$(awk -v n="$playing_ns" -v s="$playing_s" 'BEGIN { printf "%.2f", n / (s * 1e7) }')
 peak_kb=$(awk '/^VmHWM/ { print $2 }' /proc/"$game_pid"/status)

@@ -116,6 +116,31 @@ TEST(SharpScaler, EveryScreenRowGetsTheSameShareAndOnlyEdgesAreMixed) {
   EXPECT_LT(mixed, 200);
 }
 
+TEST(SharpScaler, RedrawsJustTheRowsThatShowAChange) {
+  std::vector<std::uint8_t> rgb = stripes(320, 200);
+  const PictureLayout layout = layoutPicture(1280, 960, 320, 200);
+  std::vector<std::uint32_t> out(1280 * 960);
+  SharpScaler scaler;
+  scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, out.data(), 1280, 960, 1280);
+  // Screen row 100 turns red.
+  for (int x = 0; x < 320; ++x) {
+    rgb[(100 * 320 + static_cast<std::size_t>(x)) * 3 + 0] = 0xFF;
+    rgb[(100 * 320 + static_cast<std::size_t>(x)) * 3 + 1] = 0;
+    rgb[(100 * 320 + static_cast<std::size_t>(x)) * 3 + 2] = 0;
+  }
+  std::vector<std::uint8_t> changed(200, 0);
+  changed[100] = 1;
+  const auto runs = scaler.scaleChanged(rgb.data(), 320, 200, layout.scaleX, layout.scaleY,
+                                        out.data(), 1280, 960, 1280, &changed);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_LE(runs[0].first, 480);  // row 100 is shown from 480 to 484.8
+  EXPECT_GE(runs[0].second, 485);
+  EXPECT_LE(runs[0].second - runs[0].first, 7);
+  std::vector<std::uint32_t> whole(1280 * 960);
+  scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, whole.data(), 1280, 960, 1280);
+  EXPECT_EQ(out, whole);
+}
+
 // ---------------------------------------------------------------- keys
 
 Key ext(std::uint8_t code) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -124,6 +125,21 @@ bool renderedByProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// False when this machine plainly has no graphics card to draw with: no render node of the
+// kernel's graphics drivers and no NVIDIA device. OpenGL there is emulated on the processor.
+bool graphicsDeviceMayExist() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidia0", error)) {
+    return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int localSecondOfDay() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -161,25 +177,32 @@ SdlHost::SdlHost()
     throw WindowError(reason);
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
+  if (!x11 || graphicsDeviceMayExist()) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_ == nullptr) {
+      const std::string reason = SDL_GetError();
+      SDL_DestroyWindow(window_);
+      SDL_Quit();
+      throw WindowError(reason);
+    }
+    processorScaling_ = renderedByProcessor(renderer_);
+    if (processorScaling_ && x11) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  } else {
+    processorScaling_ = true;
   }
   if (renderer_ == nullptr) {
-    const std::string reason = SDL_GetError();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw WindowError(reason);
-  }
-  processorScaling_ = renderedByProcessor(renderer_);
-  if (processorScaling_ && std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
-    // Without a graphics card the processor paints every pixel either way; SDL's own
-    // renderer with the picture scaled here costs a fraction of an emulated card.
-    // The picture then goes straight into the window's pixels, only the rows that changed,
-    // and from there to X (not through that emulated card again).
+    // Without a graphics card the processor paints every pixel either way, and an emulated
+    // card costs many times what the picture needs. It is scaled here and goes straight into
+    // the window's pixels, only the rows that changed, and from there to X.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
     if (SDL_GetWindowSurface(window_) == nullptr) {
       const std::string reason = SDL_GetError();
       SDL_DestroyWindow(window_);
