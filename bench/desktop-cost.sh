@@ -44,7 +44,7 @@ root_pixel() {
 }
 
 # CPU time of the whole process (every thread), in nanoseconds.
-cpu_ns() { cat /proc/"$game_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+cpu_ns() { cat /proc/"$game_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 share() {  # percent of one core over the next $1 seconds
   local a b
   a=$(cpu_ns)
