@@ -70,11 +70,11 @@ std::vector<std::uint8_t> stripes(int width, int height) {
 }
 
 TEST(SharpScaler, WholeMultiplesAreCopiesOfTheScreenPixels) {
-  std::vector<std::uint8_t> rgb(320 * 200 * 3);
+  std::vector<std::uint8_t> rgb(std::size_t{320} * 200 * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) {
     rgb[i] = static_cast<std::uint8_t>(i * 7 % 251);
   }
-  std::vector<std::uint32_t> out(640 * 400);
+  std::vector<std::uint32_t> out(std::size_t{640} * 400);
   SharpScaler scaler;
   scaler.scale(rgb.data(), 320, 200, 2, 2, out.data(), 640, 400, 640);
   for (int y = 0; y < 400; ++y) {
@@ -91,7 +91,7 @@ TEST(SharpScaler, EveryScreenRowGetsTheSameShareAndOnlyEdgesAreMixed) {
   // rows between; no row may come out doubled while its neighbour does not.
   const std::vector<std::uint8_t> rgb = stripes(320, 200);
   const PictureLayout layout = layoutPicture(1280, 960, 320, 200);
-  std::vector<std::uint32_t> out(1280 * 960);
+  std::vector<std::uint32_t> out(std::size_t{1280} * 960);
   SharpScaler scaler;
   scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, out.data(), 1280, 960, 1280);
   std::vector<int> pureRows(200, 0);
@@ -119,14 +119,14 @@ TEST(SharpScaler, EveryScreenRowGetsTheSameShareAndOnlyEdgesAreMixed) {
 TEST(SharpScaler, RedrawsJustTheRowsThatShowAChange) {
   std::vector<std::uint8_t> rgb = stripes(320, 200);
   const PictureLayout layout = layoutPicture(1280, 960, 320, 200);
-  std::vector<std::uint32_t> out(1280 * 960);
+  std::vector<std::uint32_t> out(std::size_t{1280} * 960);
   SharpScaler scaler;
   scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, out.data(), 1280, 960, 1280);
   // Screen row 100 turns red.
   for (int x = 0; x < 320; ++x) {
-    rgb[(100 * 320 + static_cast<std::size_t>(x)) * 3 + 0] = 0xFF;
-    rgb[(100 * 320 + static_cast<std::size_t>(x)) * 3 + 1] = 0;
-    rgb[(100 * 320 + static_cast<std::size_t>(x)) * 3 + 2] = 0;
+    rgb[(std::size_t{100} * 320 + static_cast<std::size_t>(x)) * 3 + 0] = 0xFF;
+    rgb[(std::size_t{100} * 320 + static_cast<std::size_t>(x)) * 3 + 1] = 0;
+    rgb[(std::size_t{100} * 320 + static_cast<std::size_t>(x)) * 3 + 2] = 0;
   }
   std::vector<std::uint8_t> changed(200, 0);
   changed[100] = 1;
@@ -136,7 +136,7 @@ TEST(SharpScaler, RedrawsJustTheRowsThatShowAChange) {
   EXPECT_LE(runs[0].first, 480);  // row 100 is shown from 480 to 484.8
   EXPECT_GE(runs[0].second, 485);
   EXPECT_LE(runs[0].second - runs[0].first, 7);
-  std::vector<std::uint32_t> whole(1280 * 960);
+  std::vector<std::uint32_t> whole(std::size_t{1280} * 960);
   scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, whole.data(), 1280, 960, 1280);
   EXPECT_EQ(out, whole);
 }
@@ -262,7 +262,7 @@ TEST(TickSchedule, KeepsThePeriodWithoutDriftOrBursts) {
   // Ticks whose work takes varying time end on the period all the same.
   std::int64_t start = 0;
   for (int i = 1; i <= 100; ++i) {
-    const std::int64_t due = ticks.endTick(start + 1000 * (i % 7));
+    const std::int64_t due = ticks.endTick(start + std::int64_t{1000} * (i % 7));
     EXPECT_EQ(due, std::int64_t{55000} * i);
     start = due;
   }
@@ -429,7 +429,7 @@ TEST(Icon, CentresAnImageThatIsNotSquare) {
   EXPECT_EQ(red(4, 3), 0xFF);  // red
   EXPECT_EQ(red(0, 4), 0xFF);  // white
   EXPECT_EQ(alpha(7, 5), 0);
-  EXPECT_TRUE(iconRgba(SpriteImage{}, 8) == std::vector<std::uint8_t>(8 * 8 * 4, 0));
+  EXPECT_TRUE(iconRgba(SpriteImage{}, 8) == std::vector<std::uint8_t>(std::size_t{8} * 8 * 4, 0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_host.h"
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_pacing.h"
@@ -33,7 +34,8 @@ class WindowError : public std::runtime_error {
 
 class SdlHost : public Host {
  public:
-  static constexpr std::int64_t kTickMicros = 55000;  // one tick of play, as in the scripted runs
+  // One tick of play: the same as in the scripted runs, so both play at one pace.
+  static constexpr std::int64_t kTickMicros = HeadlessHost::kDefaultTickMicros;
 
   SdlHost();  // opens the window and the sound; WindowError when there is no display
   ~SdlHost() override;
