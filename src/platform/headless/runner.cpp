@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <csetjmp>
 #include <cstdio>
@@ -417,7 +418,10 @@ std::optional<int> clockSeconds(std::string_view text) {
 std::optional<int> modelByteValue(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);
-    if (text.empty() || text.size() > 4) {
+    // Hexadecimal digits only: from_chars would take a sign after the "0x".
+    if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
       return std::nullopt;
     }
     int value = 0;
