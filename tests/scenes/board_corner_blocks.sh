@@ -6,11 +6,7 @@
 # afresh), and the ledger and start places against the worked layouts.
 set -euo pipefail
 
-expected="$VORLIX_SOURCE_DIR/tests/scenes/board_corner_blocks"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-mkdir game
+source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" board_corner_blocks
 
 cat > script.txt <<'SCRIPT'
 1000 text abc

@@ -7,11 +7,7 @@
 # them afresh).
 set -euo pipefail
 
-expected="$VORLIX_SOURCE_DIR/tests/scenes/board_level_one"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-mkdir game
+source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" board_level_one
 
 # The man's way round the 3 x 3 board, one stretch between crossings at a time: down the left
 # edge to the bottom, along the bottom row of boxes and up, back along the top, then the inner
@@ -49,55 +45,20 @@ cat > script.txt <<'SCRIPT'
 SCRIPT
 "$VORLIX_HEADLESS" --dir game script.txt
 
-for picture in start first level2; do
-  if [ -n "${VORLIX_UPDATE_EXPECTED:-}" ]; then cp "$picture.png" "$expected/$picture.png"; fi
-  cmp "$picture.png" "$expected/$picture.png"
-done
+compare_pictures start first level2
 
 python3 - "$expected" start first level2 <<'PY'
-import json, os, sys
+import sys
+
+from snapshots import Snapshots
 
 expected, names = sys.argv[1], sys.argv[2:]
 FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
           "boxesLeft", "playerX", "playerY", "playerDirection", "lastKey", "seekerX", "seekerY",
           "playerStep", "boxWidth", "boxHeight", "boxesAcross", "boxesDown", "boardLeft",
           "boardTop", "boardRight", "boardBottom", "ledger", "textRows", "sounds"]
-failed = False
-
-def dump(state):
-    # One field a line; one text row or sound a line.
-    lines = []
-    for key, value in state.items():
-        if key in ("sounds", "textRows") and value:
-            inner = ",\n".join("  " + json.dumps(t) for t in value)
-            lines.append(f' "{key}": [\n{inner}\n ]')
-        else:
-            lines.append(f' "{key}": {json.dumps(value)}')
-    return "{\n" + ",\n".join(lines) + "\n}\n"
-
-def check(what, ok):
-    global failed
-    if not ok:
-        print(f"not so: {what}")
-        failed = True
-
-snap = {}
-for name in names:
-    with open(f"{name}.json") as f:
-        got = json.load(f)
-    snap[name] = got
-    state = {k: got[k] for k in FIELDS}
-    path = f"{expected}/{name}.json"
-    if os.environ.get("VORLIX_UPDATE_EXPECTED"):
-        with open(path, "w") as f:
-            f.write(dump(state))
-        continue
-    with open(path) as f:
-        want = json.load(f)
-    for key in FIELDS:
-        if state[key] != want[key]:
-            print(f"{name}.{key}: {json.dumps(state[key])[:400]}\n  expected {json.dumps(want[key])[:400]}")
-            failed = True
+snap = Snapshots(expected, names, FIELDS, listed=("sounds", "textRows"))
+check = snap.check
 
 start, first, level2 = snap["start"], snap["first"], snap["level2"]
 check("a full 3 x 3 board before the first key",
@@ -114,6 +75,6 @@ check("eight boxes at 50 and the lit one at 100", level2["score"] == 500)
 tones = [t["frequency"] for t in level2["sounds"] if t["frequency"] != 500]
 check("a tone for every box, two for the lit one", sorted(tones) == [1000] + [3000] * 9)
 check("the status row of level 2", level2["textRows"][24] == " Score[   500]    Lives[2]    Level[ 2] ")
-sys.exit(1 if failed else 0)
+sys.exit(snap.exit_code())
 PY
 echo "level-one scene: ok"

@@ -6,11 +6,7 @@
 # VORLIX_UPDATE_EXPECTED=1 to write them afresh).
 set -euo pipefail
 
-expected="$VORLIX_SOURCE_DIR/tests/scenes/chase_bonus"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-mkdir game
+source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" chase_bonus
 
 # The wait of 30 seconds starts when the game does and runs on while the board waits for its
 # first key, so the box lights in the first tick. Right along the top line, down at the first
@@ -35,53 +31,20 @@ cat > script.txt <<'SCRIPT'
 SCRIPT
 "$VORLIX_HEADLESS" --clock 12:00:01 --dir game script.txt
 
-if [ -n "${VORLIX_UPDATE_EXPECTED:-}" ]; then cp taken.png "$expected/taken.png"; fi
-cmp taken.png "$expected/taken.png"
+compare_pictures taken
 
 python3 - "$expected" waiting lit taken after <<'PY'
-import json, os, sys
+import sys
+
+from snapshots import Snapshots
 
 expected, names = sys.argv[1], sys.argv[2:]
 FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
           "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
           "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
           "bonusLitLeft", "ledger", "soundMode", "sounds"]
-failed = False
-
-def dump(state):
-    # One field a line, and one sound a line.
-    lines = []
-    for key, value in state.items():
-        if key == "sounds" and value:
-            inner = ",\n".join("  " + json.dumps(t) for t in value)
-            lines.append(f' "{key}": [\n{inner}\n ]')
-        else:
-            lines.append(f' "{key}": {json.dumps(value)}')
-    return "{\n" + ",\n".join(lines) + "\n}\n"
-
-def check(what, ok):
-    global failed
-    if not ok:
-        print(f"not so: {what}")
-        failed = True
-
-snap = {}
-for name in names:
-    with open(f"{name}.json") as f:
-        got = json.load(f)
-    snap[name] = got
-    state = {k: got[k] for k in FIELDS}
-    path = f"{expected}/{name}.json"
-    if os.environ.get("VORLIX_UPDATE_EXPECTED"):
-        with open(path, "w") as f:
-            f.write(dump(state))
-        continue
-    with open(path) as f:
-        want = json.load(f)
-    for key in FIELDS:
-        if state[key] != want[key]:
-            print(f"{name}.{key}: {json.dumps(state[key])[:400]}\n  expected {json.dumps(want[key])[:400]}")
-            failed = True
+snap = Snapshots(expected, names, FIELDS)
+check = snap.check
 
 check("dark while waiting", snap["waiting"]["bonusRow"] == -1 and snap["waiting"]["sounds"] == [])
 lit = snap["lit"]
@@ -96,6 +59,6 @@ last = [t["frequency"] for t in taken["sounds"]]
 check("1000 Hz then 3000 Hz after the clicks",
       last[-2:] == [1000, 3000] and set(last[:-2]) == {500})
 check("no click once it is taken", snap["after"]["sounds"] == taken["sounds"])
-sys.exit(1 if failed else 0)
+sys.exit(snap.exit_code())
 PY
 echo "bonus scene: ok"

@@ -6,11 +6,7 @@
 # VORLIX_UPDATE_EXPECTED=1 to write them afresh).
 set -euo pipefail
 
-expected="$VORLIX_SOURCE_DIR/tests/scenes/chase_catches"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-mkdir game
+source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" chase_catches
 
 # Every screen is started by a key that steers nowhere. The second life starts late enough for
 # the box, whose wait began again at the first catch, to light before the second catch.
@@ -32,49 +28,17 @@ SCRIPT
 "$VORLIX_HEADLESS" --dir game script.txt
 
 python3 - "$expected" caught second lit over <<'PY'
-import json, os, sys
+import sys
+
+from snapshots import Snapshots
 
 expected, names = sys.argv[1], sys.argv[2:]
 FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
           "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
           "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
           "bonusLitLeft", "ledger", "soundMode", "sounds"]
-failed = False
-
-def dump(state):
-    # One field a line, and one sound a line.
-    lines = []
-    for key, value in state.items():
-        if key == "sounds" and value:
-            inner = ",\n".join("  " + json.dumps(t) for t in value)
-            lines.append(f' "{key}": [\n{inner}\n ]')
-        else:
-            lines.append(f' "{key}": {json.dumps(value)}')
-    return "{\n" + ",\n".join(lines) + "\n}\n"
-
-def check(what, ok):
-    global failed
-    if not ok:
-        print(f"not so: {what}")
-        failed = True
-
-snap = {}
-for name in names:
-    with open(f"{name}.json") as f:
-        got = json.load(f)
-    snap[name] = got
-    state = {k: got[k] for k in FIELDS}
-    path = f"{expected}/{name}.json"
-    if os.environ.get("VORLIX_UPDATE_EXPECTED"):
-        with open(path, "w") as f:
-            f.write(dump(state))
-        continue
-    with open(path) as f:
-        want = json.load(f)
-    for key in FIELDS:
-        if state[key] != want[key]:
-            print(f"{name}.{key}: {json.dumps(state[key])[:400]}\n  expected {json.dumps(want[key])[:400]}")
-            failed = True
+snap = Snapshots(expected, names, FIELDS)
+check = snap.check
 
 catches = [t for t in snap["over"]["sounds"] if t["frequency"] == 37]
 check("three catch tones of 35 clock ticks", [round(t["durationMs"]) for t in catches] == [1923] * 3)
@@ -93,6 +57,6 @@ check("the lit box clicks every tick", lit["bonusLitLeft"] > 0 and len(clicks) >
 over = snap["over"]
 check("game over, back at the menu", over["livesLeft"] == -1 and over["screenMode"] == 0)
 check("the catch reset the lit box", over["bonusRow"] == -1 and over["bonusLitLeft"] == 0)
-sys.exit(1 if failed else 0)
+sys.exit(snap.exit_code())
 PY
 echo "catches scene: ok"

@@ -4,11 +4,7 @@
 # and find VORLIX.HS with the exact bytes; a second run of the program reads the table back.
 set -euo pipefail
 
-expected="$VORLIX_SOURCE_DIR/tests/scenes/frontend_game"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-mkdir game
+source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" frontend_game
 
 # Right along the top line, down at the first crossing, left along the next line and up the
 # left edge: 50 points. Each turn is pressed while the man is on the stretch before it. Every

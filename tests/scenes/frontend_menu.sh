@@ -4,11 +4,7 @@
 # picture by picture against the files in frontend_menu/.
 set -euo pipefail
 
-expected="$VORLIX_SOURCE_DIR/tests/scenes/frontend_menu"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-mkdir game
+source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" frontend_menu
 
 cat > script.txt <<'SCRIPT'
 # the first menu asks for initials at once
