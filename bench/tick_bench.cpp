@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 
 #include "bench_support.h"
 #include "flow/autoplay.h"
@@ -11,26 +10,14 @@
 namespace vorlix::bench {
 namespace {
 
-// Screen set-up as the game loop does it, without the wait for the start key.
+// Screen set-up as the game loop does it; the automatic player's key stands in for the wait
+// for the start key.
 void startScreen(Game& g, AutoPlayer& player) {
-  setUpBoard(g);
-  showStatusLine(g);
-  g.actors.playerDirection = 0;
-  g.actors.lastKey.clear();
-  drawMan(g);
-  g.actors.seekerDirection = 1;
-  drawSeeker(g);
-  g.platform.playMusic("MB");
-  g.actors.gapSecondsLeft = 0;
+  setUpScreen(g);
   g.platform.keyboard().clear();
   const Key key = player.startKey(g);
   g.flow.typeAheadKey =
       key.extended() ? std::string{'\0', static_cast<char>(key.scan)} : std::string(1, key.ch);
-}
-
-bool caught(const Game& g) {
-  return std::abs(g.actors.playerX - g.actors.seekerX) <= g.board.playerStep &&
-         std::abs(g.actors.playerY - g.actors.seekerY) <= g.board.playerStep;
 }
 
 // One iteration is one tick; only the tick itself is timed, not the automatic player that
@@ -49,7 +36,7 @@ void BM_Tick(benchmark::State& state) {
   double seconds = 0;
   std::int64_t screens = 1;
   for (auto _ : state) {
-    if (g.board.boxesLeft <= 0 || caught(g)) {
+    if (g.board.boxesLeft <= 0 || manCaught(g)) {
       startScreen(g, player);  // the same level again, on a fresh board
       ++screens;
     }

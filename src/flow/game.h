@@ -176,6 +176,11 @@ void pauseFor(Game& g);
 void atDelay(Game& g);
 // An empty counting loop from 0 to `last` (the game's busy waits; they take no virtual time).
 void emptyCount(int last);
+// Screen set-up: a fresh board, the status line, both figures drawn, sound in the background,
+// no gap open (everything before the wait for the start key).
+void setUpScreen(Game& g);
+// The catch test: the seeker within one of the man's steps on both axes.
+bool manCaught(const Game& g);
 // One tick of play (steps 25 of the loop: erase, move, draw, countdowns, delay).
 void playTick(Game& g);
 

@@ -38,19 +38,10 @@ void startUp(Game& g) {
 
 namespace {
 
-// Screen set-up and the wait for the key that starts play.
-void startScreen(Game& g) {
+// The wait for the key that starts play: keys typed ahead are thrown away, and the key that ends
+// the wait becomes the first key of play.
+void awaitStartKey(Game& g) {
   Platform& p = g.platform;
-  setUpBoard(g);
-  showStatusLine(g);
-  g.actors.playerDirection = 0;
-  g.actors.lastKey.clear();
-  drawMan(g);
-  g.actors.seekerDirection = 1;
-  drawSeeker(g);
-  p.playMusic("MB");
-  g.actors.gapSecondsLeft = 0;
-
   while (!p.readKeyNoWait().empty()) {
   }
   for (;;) {
@@ -58,12 +49,6 @@ void startScreen(Game& g) {
     if (!g.flow.typeAheadKey.empty()) break;
     p.idle(WaitReason::Key);
   }
-}
-
-bool manCaught(const Game& g) {
-  const int dx = std::abs(g.actors.playerX - g.actors.seekerX);
-  const int dy = std::abs(g.actors.playerY - g.actors.seekerY);
-  return dx <= g.board.playerStep && dy <= g.board.playerStep;
 }
 
 // A man is lost; true when the game is over.
@@ -83,7 +68,8 @@ void playGame(Game& g) {
   for (;;) {  // every level
     setLevelParameters(g);
     for (;;) {  // every screen of the level: the first, and one after each lost man
-      startScreen(g);
+      setUpScreen(g);
+      awaitStartKey(g);
       for (;;) {  // every tick
         if (g.board.boxesLeft <= 0) break;
         if (manCaught(g)) break;
@@ -102,6 +88,24 @@ void playGame(Game& g) {
 }
 
 }  // namespace
+
+void setUpScreen(Game& g) {
+  setUpBoard(g);
+  showStatusLine(g);
+  g.actors.playerDirection = 0;
+  g.actors.lastKey.clear();
+  drawMan(g);
+  g.actors.seekerDirection = 1;
+  drawSeeker(g);
+  g.platform.playMusic("MB");
+  g.actors.gapSecondsLeft = 0;
+}
+
+bool manCaught(const Game& g) {
+  const int dx = std::abs(g.actors.playerX - g.actors.seekerX);
+  const int dy = std::abs(g.actors.playerY - g.actors.seekerY);
+  return dx <= g.board.playerStep && dy <= g.board.playerStep;
+}
 
 void playTick(Game& g) {
   drawMan(g);
