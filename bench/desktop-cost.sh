@@ -14,23 +14,9 @@ bin=$(readlink -f "$bin")
 for tool in Xvfb xdotool od awk; do command -v "$tool" >/dev/null || fail "$tool is missing"; done
 seconds=${MEASURE_SECONDS:-10}
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../tests/e2e/display.bash"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fbdir "$work" 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb cannot start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+start_display 1280x1024 -fbdir "$work" || fail "Xvfb cannot start: $(cat "$work/xvfb.log")"
 fb="$work/Xvfb_screen0"
 
 # Reads one pixel of the virtual screen as RRGGBB, straight from Xvfb's frame buffer file.

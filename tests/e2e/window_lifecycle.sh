@@ -9,16 +9,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v Xvfb >/dev/null || fail "Xvfb is missing (make deps installs it)"
 command -v xdotool >/dev/null || fail "xdotool is missing (make deps installs it)"
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/display.bash"
 # The system's own libraries keep memory until the process ends; leaks are the unit tests' job.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
@@ -33,19 +24,7 @@ grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "wrong message:
 [ ! -e "$work/VORLIX.HS" ] || fail "a game without a window touched the high-score file"
 
 # ---------------------------------------------------------------- signals
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIP: Xvfb cannot start here:"
-  cat "$work/xvfb.log"
-  exit 0
-fi
-export DISPLAY=":$(head -1 "$work/display")"
+start_display 1024x768 || skip_without_display
 
 for signal in TERM INT; do
   mkdir "$work/$signal"

@@ -13,31 +13,10 @@ for tool in Xvfb xdotool import convert compare c++ od awk; do
   command -v "$tool" >/dev/null || fail "$tool is missing (make deps installs it)"
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/display.bash"
 
 # ---------------------------------------------------------------- the display
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIP: Xvfb cannot start here:"
-  cat "$work/xvfb.log"
-  exit 0
-fi
-export DISPLAY=":$(head -1 "$work/display")"
+start_display 1280x1024 || skip_without_display
 
 # Closing a window the way a window manager asks a program to close it.
 c++ -x c++ - -o "$work/close-window" -lX11 <<'CPP' || fail "cannot build the window closer"

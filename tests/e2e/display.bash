@@ -1,0 +1,36 @@
+# Shared by the window checks and the desktop cost: a scratch directory ($work) and a virtual X
+# display, both gone when the script ends, with the game (its pid in $game_pid) if still running.
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start_display WIDTHxHEIGHT [Xvfb options...]: starts Xvfb and exports DISPLAY; fails (its log
+# in $work/xvfb.log) when the display cannot start.
+start_display() {
+  local size=$1 _
+  shift
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# skip_without_display: for the checks, which skip (exit 0) only when Xvfb cannot start here.
+skip_without_display() {
+  echo "SKIP: Xvfb cannot start here:"
+  cat "$work/xvfb.log"
+  exit 0
+}
