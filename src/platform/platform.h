@@ -205,7 +205,8 @@ class Platform {
  private:
   struct OpenFile;
   OpenFile& file(int number);
-  void scheduleTone(int frequency, std::int64_t durationMicros, bool logged);
+  // A tone (or silence, frequency 0) and the silent rest that belongs to it, as one entry.
+  void scheduleTone(int frequency, std::int64_t soundMicros, std::int64_t restMicros, bool logged);
   void waitForSpeaker(std::int64_t untilMicros);
 
   Host& host_;

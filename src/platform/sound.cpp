@@ -228,7 +228,8 @@ void Platform::waitForSpeaker(std::int64_t untilMicros) {
   }
 }
 
-void Platform::scheduleTone(int frequency, std::int64_t durationMicros, bool logged) {
+void Platform::scheduleTone(int frequency, std::int64_t soundMicros, std::int64_t restMicros,
+                            bool logged) {
   if (soundMode_ == SoundMode::Foreground) {
     waitForSpeaker(speakerFreeAt_);
   }
@@ -254,10 +255,13 @@ void Platform::scheduleTone(int frequency, std::int64_t durationMicros, bool log
   const std::int64_t now = host_.nowMicros();
   Tone tone;
   tone.startMicros = now > speakerFreeAt_ ? now : speakerFreeAt_;
-  tone.durationMicros = durationMicros;
+  tone.durationMicros = soundMicros;
   tone.frequency = frequency;
-  speakerFreeAt_ = tone.startMicros + durationMicros;
-  pending_.push_back(tone);
+  speakerFreeAt_ = tone.startMicros + soundMicros + restMicros;
+  // In the queue a note is one entry, its silent rest included.
+  Tone entry = tone;
+  entry.durationMicros = soundMicros + restMicros;
+  pending_.push_back(entry);
   if (logged) {
     toneLog_.push_back(tone);
   }
@@ -269,7 +273,7 @@ void Platform::playTone(int frequency, double ticks) {
     throw RuntimeError(kIllegalFunctionCall);
   }
   const auto thirtySeconds = static_cast<std::int64_t>(std::floor(ticks * 32));
-  scheduleTone(frequency, tickFractionMicros(thirtySeconds), true);
+  scheduleTone(frequency, tickFractionMicros(thirtySeconds), 0, true);
 }
 
 void Platform::beep() {
@@ -290,19 +294,11 @@ void Platform::playMusic(std::string_view music) {
       case MusicStep::Kind::Note:
         // In foreground the note waits for what came before it; its own rest then follows it
         // on the timeline without holding the game.
-        scheduleTone(step.frequency, step.soundMicros, true);
-        if (step.restMicros > 0) {
-          const SoundMode mode = soundMode_;
-          if (mode == SoundMode::Foreground) {
-            soundMode_ = SoundMode::Background;
-          }
-          scheduleTone(0, step.restMicros, false);
-          soundMode_ = mode;
-        }
+        scheduleTone(step.frequency, step.soundMicros, step.restMicros, true);
         break;
       case MusicStep::Kind::Pause:
         if (step.restMicros > 0) {
-          scheduleTone(0, step.restMicros, false);
+          scheduleTone(0, step.restMicros, 0, false);
         }
         break;
     }

@@ -95,6 +95,22 @@ TEST(PlayTone, FullBackgroundQueueMakesTheCallerWait) {
   }
 }
 
+// A note's silent last eighth belongs to the note: it takes no place of its own in the queue.
+TEST(PlayMusic, ANoteTakesOnePlaceInTheBackgroundQueue) {
+  Speaker s;
+  std::string notes = "MB";
+  for (int i = 0; i < 257; ++i) {
+    notes += "C64";
+  }
+  s.platform.playMusic(notes);  // one sounding, 256 waiting
+  EXPECT_EQ(s.now(), 0);
+  s.platform.playMusic("C64");
+  const auto& log = s.platform.toneLog();
+  ASSERT_EQ(log.size(), 258u);
+  EXPECT_EQ(s.now(), log[1].startMicros);  // room made when the second note started
+  EXPECT_EQ(log[257].startMicros, 257 * log[1].startMicros);
+}
+
 TEST(PlayMusic, ForegroundTuneReturnsWhileItsLastNoteSounds) {
   Speaker s;
   s.platform.playMusic("C16D16E16F16E16D16C16");
