@@ -1,5 +1,7 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -210,6 +212,28 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeWrittenStaysWhole) {
   EXPECT_TRUE(std::filesystem::is_directory(hsPath()));
   EXPECT_TRUE(std::filesystem::is_empty(hsPath()));
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+}
+
+TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
+  // The disk takes only so many bytes of the new table: the new file is 96 bytes, its records
+  // 95, so at 95 only the end mark written by the close fails.
+  for (rlim_t room : {rlim_t{40}, rlim_t{95}}) {
+    SCOPED_TRACE(room);
+    writeHs(kExampleFile);
+    setRows({{"NEW", 7777, 9}});
+    sortHighScores(g());
+    auto saveOnAFullDisk = [&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{room, room};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      saveHighScores(g());
+      const bool tableKept = row(0).initials == "NEW" && row(0).score == 7777;
+      std::_Exit(tableKept ? 0 : 1);
+    };
+    EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readHs(), kExampleFile);
+    EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+  }
 }
 
 TEST_F(HighScoreFileTest, AReadOnlyDirectoryKeepsItsFile) {

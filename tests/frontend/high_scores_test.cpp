@@ -229,5 +229,29 @@ TEST_F(RecordGameResultTest, APlayerWithoutARowChangesNobodysRow) {
   EXPECT_FALSE(std::filesystem::exists(hsPath()));
 }
 
+TEST_F(RecordGameResultTest, ASignInCutShortByADamagedFileLeavesTheOldPlayersRowAlone) {
+  const std::string damaged = "\"TOP\",500,9\r\n\"OLD\",100,1\r\n\"DEF\",";
+  writeHs(damaged);
+  fe().playerInitials = "OLD";
+  loadHighScores(g());
+  p().setScreenMode(0);
+  showHighScores(g());
+  ASSERT_EQ(fe().playerSlot, 1);
+  // A new player whose read stops at the same fault gets no row; the slot still names OLD's.
+  fe().playerInitials = "NEW";
+  loadHighScores(g());
+  showHighScores(g());
+  p().setScreenMode(1, 1);
+  g().flow.score = 9000;
+  g().flow.level = 9;
+  recordGameResult(g());
+  EXPECT_EQ(row(1).initials, "OLD");
+  EXPECT_EQ(row(1).score, 100);
+  EXPECT_EQ(row(1).level, 1);
+  EXPECT_EQ(textRow(25), std::string(40, ' '));
+  EXPECT_TRUE(p().toneLog().empty());
+  EXPECT_EQ(readHs(), damaged);
+}
+
 }  // namespace
 }  // namespace vorlix
