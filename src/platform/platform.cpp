@@ -58,10 +58,13 @@ std::string Platform::inputLine(std::string_view prompt) {
       int row = screen_.cursorRow();
       int column = screen_.cursorColumn() - 1;
       if (column < 1) {
-        if (row <= 1) {
-          continue;
+        // The bottom row wraps onto itself; any other row went on to the row below it.
+        if (row != Screen::kRows) {
+          if (row <= 1) {
+            continue;
+          }
+          --row;
         }
-        --row;
         column = screen_.textColumns();
       }
       screen_.locate(row, column);

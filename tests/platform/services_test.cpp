@@ -124,6 +124,28 @@ TEST(InputLine, BackspaceOnAnEmptyLineDoesNothing) {
   EXPECT_EQ(rows[0].substr(0, 4), ">y  ");
 }
 
+// Row 25 does not scroll: a line typed past its end goes on at its start, and Backspace takes
+// the echo back from the end of row 25, not from row 24.
+TEST(InputLine, BackspaceAfterTheEchoWrappedOnRowTwentyFive) {
+  HeadlessHost host;
+  Platform p(host);
+  p.setScreenMode(0);
+  p.setWidth(40);
+  p.clearScreen();
+  p.locate(25, 1);
+  std::string typed = "abcdefghijklmnopqrst";  // the 19th lands in column 40
+  typed += "\b\b\r";
+  for (std::size_t i = 0; i < typed.size(); ++i) {  // one at a time: the buffer holds 15
+    host.scheduleKeys(static_cast<std::int64_t>(i) * 1000, {ch(typed[i])});
+  }
+  EXPECT_EQ(p.inputLine("Enter your initials: "), "abcdefghijklmnopqr");
+  const std::vector<std::string> rows = p.screen().textRows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[24], " nter your initials: abcdefghijklmnopqr ");
+  EXPECT_EQ(p.screen().cursorRow(), 25);
+  EXPECT_EQ(p.screen().cursorColumn(), 40);
+}
+
 TEST(Clock, TimeOfDayFollowsTheVirtualClockAndWrapsAtMidnight) {
   HeadlessHost host(HeadlessHost::Options{23 * 3600 + 59 * 60 + 58, 55000});
   Platform p(host);
