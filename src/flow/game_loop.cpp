@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <limits>
 
 #include "flow/game.h"
 
@@ -76,7 +77,11 @@ void playGame(Game& g) {
         playTick(g);
       }
       if (g.board.boxesLeft <= 0) {
-        g.flow.level = static_cast<i16>(g.flow.level + 1);
+        // The level count stops at the highest a 16-bit integer holds: that board is played
+        // again rather than a negative level, whose boxes would have no width.
+        if (g.flow.level < std::numeric_limits<i16>::max()) {
+          g.flow.level = static_cast<i16>(g.flow.level + 1);
+        }
         break;
       }
       if (loseMan(g)) {
