@@ -20,7 +20,9 @@ void pauseFor(Game& g) {
     const i16 now = secondsNow(g);
     total += elapsedSeconds(now, mark);
     mark = now;
-    if (g.flow.pauseSeconds <= total) return;
+    if (g.flow.pauseSeconds <= total) {
+      return;
+    }
     g.platform.idle(WaitReason::Clock);
   }
 }
@@ -34,6 +36,8 @@ void emptyCount(int last) {
 }
 
 // Only effect: a longer tick on AT-class machines.
-void atDelay(Game& g) { emptyCount(g.flow.atDelayCount); }
+void atDelay(Game& g) {
+  emptyCount(g.flow.atDelayCount);
+}
 
 }  // namespace vorlix

@@ -181,7 +181,8 @@ void emptyCount(int last);
 void setUpScreen(Game& g);
 // The catch test: the seeker within one of the man's steps on both axes.
 bool manCaught(const Game& g);
-// One tick of play (steps 25 of the loop: erase, move, draw, countdowns, delay).
+// One tick of play: erase both figures, move the man, draw him, move the seeker, draw it, run
+// the extra point box's countdowns and, on AT-class machines, the delay.
 void playTick(Game& g);
 
 // ---- playfield (src/board)

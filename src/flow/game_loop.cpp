@@ -47,7 +47,9 @@ void awaitStartKey(Game& g) {
   }
   for (;;) {
     g.flow.typeAheadKey = p.readKeyNoWait();
-    if (!g.flow.typeAheadKey.empty()) break;
+    if (!g.flow.typeAheadKey.empty()) {
+      break;
+    }
     p.idle(WaitReason::Key);
   }
 }
@@ -72,8 +74,12 @@ void playGame(Game& g) {
       setUpScreen(g);
       awaitStartKey(g);
       for (;;) {  // every tick
-        if (g.board.boxesLeft <= 0) break;
-        if (manCaught(g)) break;
+        if (g.board.boxesLeft <= 0) {
+          break;
+        }
+        if (manCaught(g)) {
+          break;
+        }
         playTick(g);
       }
       if (g.board.boxesLeft <= 0) {
@@ -121,7 +127,9 @@ void playTick(Game& g) {
   drawSeeker(g);
   countDownToBonus(g);
   countDownBonusLit(g);
-  if (g.flow.isAtClass == 1) atDelay(g);
+  if (g.flow.isAtClass == 1) {
+    atDelay(g);
+  }
   ++g.flow.ticks;
   g.platform.endTick();
 }
