@@ -272,10 +272,9 @@ void Platform::closeFiles() {
     const char* error = nullptr;
     if (!f->failed) {
       // The end-of-file mark, then the data safely on the disk before it replaces the old file.
-      if (!writeAll(f->fd, std::string(1, static_cast<char>(kEndOfFileMark)))) {
-        error = writeErrorMessage(errno);
-      } else if (::fsync(f->fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        // (A file system that cannot sync at all is no reason to refuse the save.)
+      // (A file system that cannot sync at all is no reason to refuse the save.)
+      if (!writeAll(f->fd, std::string(1, static_cast<char>(kEndOfFileMark))) ||
+          (::fsync(f->fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
         error = writeErrorMessage(errno);
       }
     }
