@@ -34,3 +34,18 @@ skip_without_display() {
   cat "$work/xvfb.log"
   exit 0
 }
+
+# await_game_exit TENTHS: waits up to TENTHS tenths of a second for the game ($game_pid) to end;
+# sets $status to its exit status, or to "" when it is still running.
+await_game_exit() {
+  local _
+  status=""
+  for _ in $(seq "$1"); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+}

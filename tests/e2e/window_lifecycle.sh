@@ -33,15 +33,7 @@ for signal in TERM INT; do
   timeout 20 xdotool search --sync --pid "$game_pid" >/dev/null || fail "no window before SIG$signal"
   sleep 0.5  # at the sign-in prompt, waiting for a key
   kill -"$signal" "$game_pid"
-  status=""
-  for _ in $(seq 50); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
+  await_game_exit 50
   [ -n "$status" ] || fail "SIG$signal did not end the game within 5 s"
   game_pid=""
   [ "$status" -eq 0 ] || fail "after SIG$signal the game exited $status: $(cat "$work/$signal.log")"

@@ -169,15 +169,7 @@ done
 
 # Closing the window ends the game at once, and well.
 "$work/close-window" "$window" || fail "cannot ask the window to close"
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$game_pid" 2>/dev/null; then
-    wait "$game_pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
+await_game_exit 100
 game_pid_left=$game_pid
 [ -n "$status" ] || fail "the game did not end within 10 s of closing its window"
 game_pid=""
