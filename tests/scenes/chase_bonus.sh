@@ -36,14 +36,10 @@ compare_pictures taken
 python3 - "$expected" waiting lit taken after <<'PY'
 import sys
 
-from snapshots import Snapshots
+from snapshots import CHASE_FIELDS, Snapshots
 
 expected, names = sys.argv[1], sys.argv[2:]
-FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
-          "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
-          "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
-          "bonusLitLeft", "ledger", "soundMode", "sounds"]
-snap = Snapshots(expected, names, FIELDS)
+snap = Snapshots(expected, names, CHASE_FIELDS)
 check = snap.check
 
 check("dark while waiting", snap["waiting"]["bonusRow"] == -1 and snap["waiting"]["sounds"] == [])

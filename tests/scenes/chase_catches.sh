@@ -30,14 +30,10 @@ SCRIPT
 python3 - "$expected" caught second lit over <<'PY'
 import sys
 
-from snapshots import Snapshots
+from snapshots import CHASE_FIELDS, Snapshots
 
 expected, names = sys.argv[1], sys.argv[2:]
-FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
-          "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
-          "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
-          "bonusLitLeft", "ledger", "soundMode", "sounds"]
-snap = Snapshots(expected, names, FIELDS)
+snap = Snapshots(expected, names, CHASE_FIELDS)
 check = snap.check
 
 catches = [t for t in snap["over"]["sounds"] if t["frequency"] == 37]

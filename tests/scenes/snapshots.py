@@ -5,6 +5,12 @@ With VORLIX_UPDATE_EXPECTED set, the expected files are written afresh instead.
 import json
 import os
 
+# What the chase scenes compare: play, the figures, the gap, the extra point box and the sounds.
+CHASE_FIELDS = ["timeMs", "ticks", "screenMode", "level", "livesLeft", "score", "lastLifeMark",
+                "boxesLeft", "playerX", "playerY", "playerDirection", "seekerX", "seekerY",
+                "seekerDirection", "gapSecondsLeft", "bonusRow", "bonusColumn", "bonusWaitLeft",
+                "bonusLitLeft", "ledger", "soundMode", "sounds"]
+
 
 class Snapshots:
     def __init__(self, expected, names, fields, listed=("sounds",)):
