@@ -430,21 +430,25 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
         text.push_back(static_cast<char>(ch));
       }
     };
-    // After a field: up to and including the next comma, or the line end.
-    auto skipToSeparator = [&f, &lineEnded]() {
+    // Takes the characters up to and including `stop`, or up to the line end (taken as well);
+    // keeps them in the field when `kept`. True when `stop` ended the run.
+    auto takeTo = [&f, &lineEnded, &keep](int stop, bool kept) {
       for (;;) {
         const int ch = f.peek();
         if (ch < 0) {
-          return;
+          return false;
         }
         if (OpenFile::isLineEnd(ch)) {
           f.takeLineEnd();
           lineEnded = true;
-          return;
+          return false;
         }
         f.take();
-        if (ch == ',') {
-          return;
+        if (ch == stop) {
+          return true;
+        }
+        if (kept) {
+          keep(ch);
         }
       }
     };
@@ -452,40 +456,12 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
     if (type == FieldType::String) {
       if (c == '"') {
         f.take();
-        for (;;) {
-          c = f.peek();
-          if (c < 0) {
-            break;
-          }
-          if (OpenFile::isLineEnd(c)) {  // an unclosed quote ends with its line
-            f.takeLineEnd();
-            lineEnded = true;
-            break;
-          }
-          f.take();
-          if (c == '"') {
-            skipToSeparator();
-            break;
-          }
-          keep(c);
+        // An unclosed quote ends with its line; after the closing one, up to the next comma.
+        if (takeTo('"', true)) {
+          takeTo(',', false);
         }
       } else {
-        for (;;) {
-          c = f.peek();
-          if (c < 0) {
-            break;
-          }
-          if (OpenFile::isLineEnd(c)) {
-            f.takeLineEnd();
-            lineEnded = true;
-            break;
-          }
-          f.take();
-          if (c == ',') {
-            break;
-          }
-          keep(c);
-        }
+        takeTo(',', true);
       }
       values.emplace_back(std::move(text));
       continue;
