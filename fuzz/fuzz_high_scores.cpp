@@ -14,20 +14,18 @@
 
 #include "flow/game.h"
 #include "platform/headless/headless_host.h"
+#include "platform/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string& scratch() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "vorlix-fuzz-hs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    return pattern;
-  }();
-  return dir;
+  static const vorlix::ScratchDirectory dir("vorlix-fuzz-hs");
+  if (dir.path().empty()) {
+    std::abort();
+  }
+  return dir.path();
 }
 
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
+#include <optional>
 #include <sstream>
-#include <system_error>
 
 #include "platform/headless/headless_host.h"
+#include "platform/scratch_directory.h"
 
 namespace vorlix {
 
@@ -656,17 +656,14 @@ class SoakHost final : public HeadlessHost {
 
 SoakReport runSoak(const SoakOptions& options) {
   SoakReport report;
-  namespace fs = std::filesystem;
+  std::optional<ScratchDirectory> scratch;
   std::string directory = options.directory;
-  bool temporary = false;
   if (directory.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "vorlix-soak-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    directory = scratch.emplace("vorlix-soak").path();
+    if (directory.empty()) {
       report.failure = "cannot make a temporary directory";
       return report;
     }
-    directory = pattern;
-    temporary = true;
   }
   {
     SoakHost host(options, report);
@@ -687,10 +684,6 @@ SoakReport runSoak(const SoakOptions& options) {
     if (!report.failure.empty() && report.failureTick < 0) {
       report.failureTick = report.ticks;
     }
-  }
-  if (temporary) {
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
   }
   return report;
 }

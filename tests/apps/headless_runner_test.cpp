@@ -11,20 +11,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
-  HeadlessRunnerTest() {
-    std::string pattern = (fs::temp_directory_path() / "vorlix-runner-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-  }
-  ~HeadlessRunnerTest() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   static std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -50,7 +44,8 @@ class HeadlessRunnerTest : public ::testing::Test {
     return files;
   }
 
-  fs::path dir;
+  vorlix::ScratchDirectory scratch{"vorlix-runner"};
+  fs::path dir{scratch.path()};
   std::string errors;
 };
 

@@ -19,6 +19,7 @@
 
 #include "flow/game.h"
 #include "platform/headless/headless_host.h"
+#include "platform/scratch_directory.h"
 
 namespace vorlix::testing {
 
@@ -40,11 +41,7 @@ inline const Key kEnter{'\r', 0};
 
 class FrontEndTest : public ::testing::Test {
  protected:
-  FrontEndTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-fe-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-    restart();
-  }
+  FrontEndTest() { restart(); }
   // A fresh program in the same directory: a new clock, keyboard, speaker and state.
   void restart() {
     game.reset();
@@ -62,17 +59,6 @@ class FrontEndTest : public ::testing::Test {
       count += tone.frequency == 800 ? 1 : 0;
     }
     return count;
-  }
-  ~FrontEndTest() override {
-    game.reset();
-    platform.reset();
-    // Give back any permission a test took away, so that everything can be removed.
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ec);
-    }
-    std::filesystem::remove_all(dir, ec);
   }
 
   Game& g() { return *game; }
@@ -156,7 +142,8 @@ class FrontEndTest : public ::testing::Test {
     }
   }
 
-  std::filesystem::path dir;
+  ScratchDirectory scratch{"vorlix-fe"};
+  std::filesystem::path dir{scratch.path()};
   HeadlessHost host;
   std::unique_ptr<Platform> platform;
   std::unique_ptr<Game> game;

@@ -14,6 +14,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/platform.h"
+#include "platform/scratch_directory.h"
 
 namespace vorlix {
 namespace {
@@ -33,17 +34,7 @@ const std::vector<FieldType> kRecord = {FieldType::String, FieldType::Single, Fi
 
 class FilesTest : public ::testing::Test {
  protected:
-  FilesTest() {
-    std::string pattern = (fs::temp_directory_path() / "vorlix-files-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-    platform.emplace(host, dir.string());
-  }
-  ~FilesTest() override {
-    platform.reset();
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
-  }
+  FilesTest() { platform.emplace(host, dir.string()); }
   fs::path path(const std::string& name = "VORLIX.HS") const { return dir / name; }
   void put(const std::string& bytes, const std::string& name = "VORLIX.HS") const {
     std::ofstream(path(name), std::ios::binary) << bytes;
@@ -87,7 +78,8 @@ class FilesTest : public ::testing::Test {
     return "no error";
   }
 
-  fs::path dir;
+  ScratchDirectory scratch{"vorlix-files"};
+  fs::path dir{scratch.path()};
   HeadlessHost host;
   std::optional<Platform> platform;
 };
