@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "flow/game.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/window/icon.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl_icon.h"
 
 int main() {
   using namespace vorlix;

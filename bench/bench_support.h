@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
-#include "platform/scratch_directory.h"
+#include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix::bench {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/headless/runner.h"
+#include "runner/runner.h"
 
 namespace vorlix::bench {
 namespace {

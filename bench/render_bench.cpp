@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/sdl_view.h"
+#include "hosts/window/scaling.h"
 
 namespace vorlix::bench {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "flow/autoplay.h"
+#include "autoplay/autoplay.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
+#include "autoplay/autoplay.h"
 #include "bench_support.h"
-#include "flow/autoplay.h"
 
 namespace vorlix::bench {
 namespace {

@@ -1,8 +1,8 @@
 # Installing the windowed game so that it shows in a desktop's menu: the desktop entry and the
 # icon, drawn at build time from the man the player steers.
 
-add_executable(vorlix-make-icon ${CMAKE_SOURCE_DIR}/data/make_icon.cpp)
-target_link_libraries(vorlix-make-icon PRIVATE vorlix_core)
+add_executable(vorlix-make-icon ${PROJECT_SOURCE_DIR}/apps/make_icon.cpp)
+target_link_libraries(vorlix-make-icon PRIVATE vorlix_runner vorlix_window)
 
 set(VORLIX_ICON_SIZES 32 64 128 256)
 set(VORLIX_ICONS "")

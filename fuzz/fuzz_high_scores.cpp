@@ -13,8 +13,8 @@
 #include <string>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
-#include "platform/scratch_directory.h"
+#include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace {
 

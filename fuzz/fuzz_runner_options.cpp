@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/headless/runner.h"
+#include "runner/runner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args(1);

@@ -16,91 +16,11 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace vorlix {
-
-// One key press as the keyboard buffer holds it: a character, or for an extended key (arrows,
-// function keys, ...) the character 0 and the PC scan code.
-struct Key {
-  char ch = 0;
-  std::uint8_t scan = 0;
-  bool extended() const { return ch == 0; }
-  friend bool operator==(const Key&, const Key&) = default;
-};
-
-// PC scan codes of the extended keys the game knows.
-namespace scan {
-inline constexpr std::uint8_t kUp = 72, kLeft = 75, kRight = 77, kDown = 80, kHome = 71,
-                              kEnd = 79, kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83,
-                              kF1 = 59;  // F1..F10 are 59..68
-}
-
-// The keyboard buffer: 15 keys like the PC's; a key pressed while it is full is dropped.
-class Keyboard {
- public:
-  static constexpr std::size_t kCapacity = 15;
-  bool push(Key key) {
-    if (keys_.size() >= kCapacity) return false;
-    keys_.push_back(key);
-    return true;
-  }
-  std::optional<Key> pop() {
-    if (keys_.empty()) return std::nullopt;
-    Key k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-  bool empty() const { return keys_.empty(); }
-  std::size_t size() const { return keys_.size(); }
-  void clear() { keys_.clear(); }
-
- private:
-  std::deque<Key> keys_;
-};
-
-// One tone on the speaker's timeline (times in microseconds since the program started). A rest
-// (the silent part of a music note) has frequency 0.
-struct Tone {
-  std::int64_t startMicros = 0;
-  std::int64_t durationMicros = 0;
-  int frequency = 0;
-};
-
-enum class SoundMode { Foreground, Background };
-
-// What a wait is waiting for; the headless backend moves its clock differently for each.
-enum class WaitReason {
-  Key,    // a key press (waiting key read, line input, the start-key wait)
-  Clock,  // the seconds clock (the pause after a lost man)
-  Sound,  // the speaker (foreground tone, full background queue)
-};
-
-class Platform;
-
-// The backend under the services.
-class Host {
- public:
-  virtual ~Host() = default;
-  // Called once by the Platform that stands on this host.
-  virtual void attach(Platform& platform) { platform_ = &platform; }
-  // Microseconds since the program started, on the clock the game runs by.
-  virtual std::int64_t nowMicros() = 0;
-  // Seconds since midnight when the program started.
-  virtual int startSecondOfDay() = 0;
-  // Delivers the input that has arrived into the keyboard buffer. Called by every key read.
-  virtual void pollInput(Keyboard& keyboard) = 0;
-  // Idles: for WaitReason::Key until a key arrives (untilMicros < 0) or untilMicros; for the
-  // others until untilMicros. May return early; callers check again and call again.
-  virtual void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) = 0;
-  // The end of one tick of play: paces the game and shows the picture.
-  virtual void endTick() = 0;
-  // A tone (or rest) was put on the speaker's timeline.
-  virtual void toneScheduled(const Tone& /*tone*/) {}
-
- protected:
-  Platform* platform_ = nullptr;
-};
 
 enum class FileMode { Input, Output, Random };
 // The variable types a record's fields are read into.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace vorlix {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace vorlix {
 namespace {

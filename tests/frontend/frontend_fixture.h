@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
-#include "platform/scratch_directory.h"
+#include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix::testing {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/platform.h"
-#include "platform/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {

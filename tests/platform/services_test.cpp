@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -44,7 +43,7 @@ TEST(HeadlessHost, ActionsRunInScheduleOrderAtATicksEndOrInsideAWait) {
   host.endTick();  // 55 ms
   // Within a tick nothing is seen until its end.
   EXPECT_EQ(seen, (std::vector<std::string>{"first@55000", "keys 1", "mid@55000"}));
-  EXPECT_EQ(host.nowMicros(), HeadlessHost::kDefaultTickMicros);
+  EXPECT_EQ(host.nowMicros(), kTickMicros);
   p.delay(100000);
   EXPECT_EQ(seen.back(), "late@70000");
   EXPECT_EQ(host.nowMicros(), 155000);
@@ -166,21 +165,6 @@ TEST(Clock, IdleOnTheClockGoesToTheNextWholeSecond) {
   EXPECT_EQ(host.nowMicros(), 2'000'000);
   p.idle(WaitReason::Clock);
   EXPECT_EQ(host.nowMicros(), 3'000'000);
-}
-
-// The pause after a lost man ends at the fifth change of the seconds reading: between 4 and
-// 5 seconds after it starts, depending on where in the second it starts.
-TEST(PauseFor, ReturnsAtTheFifthChangeOfTheSeconds) {
-  for (std::int64_t start : {0LL, 1LL, 400'000LL, 999'999LL, 57'300'000LL}) {
-    HeadlessHost host(HeadlessHost::Options{12 * 3600 + 59, 55000});
-    Platform p(host);
-    Game g(p);
-    host.advanceTo(start);
-    g.flow.pauseSeconds = 5;
-    pauseFor(g);
-    const std::int64_t fifthChange = (start / 1'000'000 + 5) * 1'000'000;
-    EXPECT_EQ(host.nowMicros(), fifthChange) << start;
-  }
 }
 
 TEST(Random, IsDeterministicFromItsSeedAndBelowOne) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/platform.h"
 
 namespace vorlix {

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/window/keys.h"
+#include "hosts/window/pacing.h"
+#include "hosts/window/scaling.h"
+#include "hosts/window/synth.h"
 #include "platform/platform.h"
-#include "platform/sdl_keys.h"
-#include "platform/sdl_pacing.h"
-#include "platform/sdl_synth.h"
-#include "platform/sdl_view.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,9 +33,6 @@ class WindowError : public std::runtime_error {
 
 class SdlHost : public Host {
  public:
-  // One tick of play: the same as in the scripted runs, so both play at one pace.
-  static constexpr std::int64_t kTickMicros = HeadlessHost::kDefaultTickMicros;
-
   SdlHost();  // opens the window and the sound; WindowError when there is no display
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;

@@ -1,4 +1,4 @@
-#include "platform/headless/runner.h"
+#include "runner/runner.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace vorlix {
 

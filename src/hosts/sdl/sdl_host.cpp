@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/sdl_view.h"
+#include "hosts/window/scaling.h"
 
 namespace vorlix {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/window/icon.h"
 #include "platform/platform.h"
-#include "platform/sdl_icon.h"
 
 namespace {
 

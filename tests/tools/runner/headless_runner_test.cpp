@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace {
 

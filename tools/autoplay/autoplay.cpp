@@ -1,4 +1,4 @@
-#include "flow/autoplay.h"
+#include "autoplay/autoplay.h"
 
 #include <array>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/headless/headless_host.h"
-#include "platform/scratch_directory.h"
+#include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "platform/headless/headless_host.h"
-#include "platform/sdl_icon.h"
-#include "platform/sdl_keys.h"
-#include "platform/sdl_pacing.h"
-#include "platform/sdl_synth.h"
-#include "platform/sdl_view.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/window/icon.h"
+#include "hosts/window/keys.h"
+#include "hosts/window/pacing.h"
+#include "hosts/window/scaling.h"
+#include "hosts/window/synth.h"
 
 namespace vorlix {
 namespace {

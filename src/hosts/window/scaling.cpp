@@ -1,4 +1,4 @@
-#include "platform/sdl_view.h"
+#include "hosts/window/scaling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -54,7 +54,7 @@ void writePng(const std::string& path, const Screen& screen);
 // What the command line asks for.
 struct RunnerOptions {
   int startSecondOfDay = 12 * 3600;
-  std::int64_t tickMs = 55;
+  std::int64_t tickMs = kTickMicros / 1000;
   int startLevel = 1;
   std::optional<int> modelByte;
   std::string directory;  // empty: the current directory

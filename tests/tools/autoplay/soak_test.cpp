@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "flow/autoplay.h"
+#include "autoplay/autoplay.h"
 
 namespace vorlix {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/headless/runner.h"
+#include "runner/runner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace vorlix {
 namespace {

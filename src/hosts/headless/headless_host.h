@@ -17,11 +17,9 @@ struct ScriptEnded {};
 
 class HeadlessHost : public Host {
  public:
-  static constexpr std::int64_t kDefaultTickMicros = 55000;
-
   struct Options {
     int startSecondOfDay = 12 * 3600;  // 12:00:00
-    std::int64_t tickMicros = kDefaultTickMicros;
+    std::int64_t tickMicros = kTickMicros;
   };
 
   HeadlessHost();

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/headless/runner.h"
+#include "runner/runner.h"
 
 namespace vorlix {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl_icon.h"
+#include "hosts/window/icon.h"
 
 #include <algorithm>
 #include <cstddef>

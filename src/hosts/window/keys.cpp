@@ -1,4 +1,4 @@
-#include "platform/sdl_keys.h"
+#include "hosts/window/keys.h"
 
 #include <cstdlib>
 
