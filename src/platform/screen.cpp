@@ -24,54 +24,35 @@ constexpr std::size_t at(int index) {
   throw RuntimeError(kIllegalFunctionCall);
 }
 
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-
-constexpr std::array<Rgb, 16> kTextPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-constexpr std::array<Rgb, 4> kGraphicsPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-constexpr std::array<Rgb, 2> kFinePalette = {{{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}}};
-
-// The byte `index` of an image's pixel data: two bytes to an element, the first in its low half.
-std::uint8_t imageByte(const SpriteImage& image, std::size_t index) {
-  const auto element = static_cast<std::uint16_t>(image.elements[2 + index / 2]);
-  return static_cast<std::uint8_t>(index % 2 == 0 ? element & 0xFF : element >> 8);
-}
-
 }  // namespace
+
+int imagePixel(const SpriteImage& image, int x, int y, int bitsPerPixel) {
+  if (image.elements.size() < 2 || x < 0 || y < 0 || bitsPerPixel <= 0) {
+    return 0;
+  }
+  const auto rowBytes = static_cast<std::size_t>((image.elements[0] + 7) / 8);
+  const int bit = x * bitsPerPixel;
+  // Two bytes to an element, the first in its low half.
+  const std::size_t index =
+      static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(bit / 8);
+  if (2 + index / 2 >= image.elements.size()) {
+    return 0;
+  }
+  const auto element = static_cast<std::uint16_t>(image.elements[2 + index / 2]);
+  const auto byte = static_cast<std::uint8_t>(index % 2 == 0 ? element & 0xFF : element >> 8);
+  return byte >> (8 - bitsPerPixel - bit % 8) & ((1 << bitsPerPixel) - 1);
+}
 
 Screen::Screen() {
   resetCells();
 }
 
 int Screen::pixelWidth() const {
-  return mode_ == 0 ? columns_ * kCellSize : (mode_ == 1 ? 320 : 640);
+  return mode_ == kTextMode ? columns_ * kCellSize : (mode_ == kGraphicsMode ? 320 : 640);
 }
 
 int Screen::bitsPerPixel() const {
-  return mode_ == 0 ? 0 : (mode_ == 1 ? 2 : 1);
+  return mode_ == kTextMode ? 0 : (mode_ == kGraphicsMode ? 2 : 1);
 }
 
 Screen::Cell& Screen::cellAt(int row, int column) {
@@ -106,10 +87,10 @@ void Screen::setScreenMode(int mode, int colourSwitch, int page) {
   }
   mode_ = mode;
   // The graphics screens have their own cell grids; the text screen keeps the width it has.
-  if (mode_ == 1) {
+  if (mode_ == kGraphicsMode) {
     columns_ = 40;
   }
-  if (mode_ == 2) {
+  if (mode_ == kFineGraphicsMode) {
     columns_ = 80;
   }
   resetCells();
@@ -224,7 +205,7 @@ void Screen::drawGlyph(int row, int column, char ch) {
 // ---------------------------------------------------------------- graphics
 
 void Screen::requireGraphics() const {
-  if (mode_ == 0) {
+  if (mode_ == kTextMode) {
     illegalFunctionCall();
   }
 }
@@ -285,7 +266,7 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
 }
 
 int Screen::readPixel(int x, int y) const {
-  if (mode_ == 0 || x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight) {
+  if (mode_ == kTextMode || x < 0 || y < 0 || x >= pixelWidth() || y >= kHeight) {
     return -1;
   }
   return pixels_[at(y * pixelWidth() + x)];
@@ -345,13 +326,9 @@ void Screen::putImageXor(int x, int y, const SpriteImage& image) {
       y + height > kHeight) {
     illegalFunctionCall();
   }
-  const int mask = (1 << bits) - 1;
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      const int bit = column * bits;
-      const std::uint8_t byte = imageByte(
-          image, static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(bit / 8));
-      const int value = byte >> (8 - bits - bit % 8) & mask;
+      const int value = imagePixel(image, column, row, bits);
       std::uint8_t& pixel = pixelAt(x + column, y + row);
       pixel = static_cast<std::uint8_t>(pixel ^ value);
     }
@@ -382,7 +359,7 @@ void Screen::renderRgb(std::vector<std::uint8_t>& rgb) const {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < width; ++x) {
       Rgb colour{};
-      if (mode_ == 0) {
+      if (mode_ == kTextMode) {
         const Cell& cell = cells_[at((y / kCellSize) * columns_ + x / kCellSize)];
         const std::uint8_t rowBits =
             glyphRows(static_cast<unsigned char>(cell.ch))[static_cast<std::size_t>(y % kCellSize)];
@@ -390,7 +367,7 @@ void Screen::renderRgb(std::vector<std::uint8_t>& rgb) const {
         colour = kTextPalette[lit ? cell.foreground : cell.background];
       } else {
         const std::uint8_t value = pixels_[at(y * width + x)];
-        colour = mode_ == 1 ? kGraphicsPalette[value & 3] : kFinePalette[value & 1];
+        colour = mode_ == kGraphicsMode ? kGraphicsPalette[value & 3] : kFinePalette[value & 1];
       }
       *out++ = colour.r;
       *out++ = colour.g;

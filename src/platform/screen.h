@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,41 @@ struct SpriteImage {
   std::vector<std::int16_t> elements;
 };
 
+// The value of pixel (x, y) of a packed image of `bitsPerPixel` bits a pixel; 0 for a pixel
+// the image's elements do not reach.
+int imagePixel(const SpriteImage& image, int x, int y, int bitsPerPixel);
+
+// The colours the player sees.
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+inline constexpr std::array<Rgb, 16> kTextPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+// The graphics screen: black, cyan, red, white.
+inline constexpr std::array<Rgb, 4> kGraphicsPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+inline constexpr std::array<Rgb, 2> kFinePalette = {{{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}}};
+
 // One item of a formatted print: a number or a string.
 using PrintItem = std::variant<double, std::string>;
 
@@ -27,6 +63,11 @@ class Screen {
  public:
   static constexpr int kRows = 25;
   static constexpr int kHeight = 200;
+  // The screen modes: text (40 or 80 columns), graphics (320x200, four colours) and fine
+  // graphics (640x200, two colours).
+  static constexpr int kTextMode = 0;
+  static constexpr int kGraphicsMode = 1;
+  static constexpr int kFineGraphicsMode = 2;
 
   Screen();
 
@@ -84,8 +125,8 @@ class Screen {
   void drawGlyph(int row, int column, char ch);
   void resetCells();
   void requireGraphics() const;
-  int colourMask() const { return mode_ == 1 ? 3 : 1; }
-  int textColour() const { return mode_ == 1 ? 3 : 1; }  // of text on the graphics screens
+  int colourMask() const { return mode_ == kGraphicsMode ? 3 : 1; }
+  int textColour() const { return mode_ == kGraphicsMode ? 3 : 1; }  // of text on the graphics screens
   Cell& cellAt(int row, int column);
   std::uint8_t& pixelAt(int x, int y);
   void touch() { ++version_; }

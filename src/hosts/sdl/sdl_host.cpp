@@ -327,7 +327,7 @@ void SdlHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       press.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       press.repeat = event.key.repeat != 0;
       // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
-      press.lineEditing = platform_ != nullptr && platform_->screen().mode() == 0 &&
+      press.lineEditing = platform_ != nullptr && platform_->screen().mode() == Screen::kTextMode &&
                           keyboard != nullptr && keyboard->empty();
       const KeyOutcome outcome = keyDown(press);
       dropText_ = outcome.dropText;
