@@ -1,0 +1,82 @@
+#include "runner/png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <fstream>
+#include <stdexcept>
+
+namespace vorlix {
+
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void flushNothing(png_structp) {}
+
+}  // namespace
+
+// Everything libpng touches after the jump point is made before it, as the jump requires.
+bool encodePng(const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+               std::vector<std::uint8_t>& out) {
+  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+      pixels.size() != static_cast<std::size_t>(width) * height * channels) {
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) {
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    rows[static_cast<std::size_t>(y)] =
+        const_cast<png_bytep>(pixels.data()) + static_cast<std::size_t>(y) * width * channels;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, appendBytes, flushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+void writePngFile(const std::string& path, const std::vector<std::uint8_t>& pixels, int width,
+                  int height, int channels) {
+  std::vector<std::uint8_t> bytes;
+  if (!encodePng(pixels, width, height, channels, bytes)) {
+    throw std::runtime_error("cannot encode the picture for " + path);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+void writePng(const std::string& path, const Screen& screen) {
+  std::vector<std::uint8_t> rgb;
+  screen.renderRgb(rgb);
+  const int width = screen.pixelWidth();
+  if (width <= 0 || rgb.size() != static_cast<std::size_t>(width) * Screen::kHeight * 3) {
+    throw std::runtime_error("the screen gave no picture to write to " + path);
+  }
+  writePngFile(path, rgb, width, Screen::kHeight, 3);
+}
+
+}  // namespace vorlix
