@@ -29,14 +29,20 @@ constexpr int kEndOfFileMark = 26;
   throw FileError(message);
 }
 
-const char* writeErrorMessage(int error) {
+// The message of a failed system call: a full disk and a refusal have their own; any other
+// failure is `otherwise`.
+const char* errorMessage(int error, const char* otherwise) {
   if (error == ENOSPC || error == EDQUOT) {
     return "Disk full";
   }
   if (error == EACCES || error == EPERM || error == EROFS) {
     return "Permission denied";
   }
-  return "Device I/O error";
+  return otherwise;
+}
+
+const char* writeErrorMessage(int error) {
+  return errorMessage(error, "Device I/O error");
 }
 
 // Writes the whole buffer; false on any failure (errno tells which).
@@ -146,6 +152,11 @@ struct Platform::OpenFile {
       take();
     }
   }
+  // The fields of a record; `lineEnded` is set once its line end is taken.
+  bool lineEnded = false;
+  bool takeTo(int stop, std::string* kept);
+  std::string readString();
+  double readNumber(FieldType type);
 };
 
 Platform::Platform(Host& host, std::string directory)
@@ -240,7 +251,7 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
         f->fd = ::open(f->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (f->fd < 0 && errno != EEXIST) {
           f->temporary.clear();
-          fail(errno == EACCES || errno == EROFS ? "Permission denied" : "Path/File access error");
+          fail(errorMessage(errno, "Path/File access error"));
         }
       }
       if (f->fd < 0) {
@@ -284,8 +295,7 @@ void Platform::closeFiles() {
     if (f->failed || error != nullptr) {
       ::unlink(f->temporary.c_str());
     } else if (::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
-      error = errno == EACCES || errno == EPERM || errno == EROFS ? "Permission denied"
-                                                                  : "Path/File access error";
+      error = errorMessage(errno, "Path/File access error");
       ::unlink(f->temporary.c_str());
     } else {
       const int dir = ::open(directoryOf(f->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -401,21 +411,124 @@ std::optional<double> parseNumber(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// A field's text keeps its first kMaxFieldLength characters; the rest is read on.
+void keepIn(std::string& text, int ch) {
+  if (text.size() < kMaxFieldLength) {
+    text.push_back(static_cast<char>(ch));
+  }
+}
+
+// The value of a number field's text for a variable of `type`.
+double numberForVariable(const std::string& text, bool tooLong, FieldType type) {
+  const std::optional<double> parsed = parseNumber(text);
+  if (!parsed) {
+    fail("Type mismatch");
+  }
+  if (tooLong) {
+    fail("Overflow");  // more digits than any variable holds
+  }
+  double value = *parsed;
+  if (type == FieldType::Single) {
+    if (std::fabs(value) > std::numeric_limits<float>::max()) {
+      fail("Overflow");
+    }
+    return static_cast<double>(static_cast<float>(value));
+  }
+  value = std::round(value);  // halves away from zero
+  if (!(value >= -32768 && value <= 32767)) {
+    fail("Overflow");
+  }
+  return value;
+}
+
+}  // namespace
+
+// Takes the characters up to and including `stop`, or up to the line end (taken as well);
+// keeps them in `kept` unless it is null. True when `stop` ended the run.
+bool Platform::OpenFile::takeTo(int stop, std::string* kept) {
+  for (;;) {
+    const int ch = peek();
+    if (ch < 0) {
+      return false;
+    }
+    if (isLineEnd(ch)) {
+      takeLineEnd();
+      lineEnded = true;
+      return false;
+    }
+    take();
+    if (ch == stop) {
+      return true;
+    }
+    if (kept != nullptr) {
+      keepIn(*kept, ch);
+    }
+  }
+}
+
+// A string field: quoted (an unclosed quote ends with its line; after the closing one, up to
+// the next comma), or up to the next comma.
+std::string Platform::OpenFile::readString() {
+  std::string text;
+  if (peek() == '"') {
+    take();
+    if (takeTo('"', &text)) {
+      takeTo(',', nullptr);
+    }
+  } else {
+    takeTo(',', &text);
+  }
+  return text;
+}
+
+// A number field runs to a blank, a comma or the line end.
+double Platform::OpenFile::readNumber(FieldType type) {
+  std::string text;
+  bool tooLong = false;
+  int c = -1;
+  for (;;) {
+    c = peek();
+    if (c < 0 || c == ' ' || c == ',' || isLineEnd(c)) {
+      break;
+    }
+    take();
+    if (text.size() >= kMaxFieldLength) {
+      tooLong = true;
+    }
+    keepIn(text, c);
+  }
+  if (c == ' ') {
+    while (peek() == ' ') {
+      take();
+    }
+    c = peek();
+  }
+  if (c == ',') {
+    take();
+  } else if (c >= 0 && isLineEnd(c)) {
+    takeLineEnd();
+    lineEnded = true;
+  }
+  return numberForVariable(text, tooLong, type);
+}
+
 std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldType> types) {
   OpenFile& f = file(number);
   if (f.mode != FileMode::Input) {
     fail("Bad file mode");
   }
   std::vector<PrintItem> values;
-  bool lineEnded = false;
+  f.lineEnded = false;
   for (const FieldType type : types) {
-    if (lineEnded) {
+    if (f.lineEnded) {
       fail("Input past end");
     }
     while (f.peek() == ' ') {
       f.take();
     }
-    int c = f.peek();
+    const int c = f.peek();
     if (c < 0) {
       fail("Input past end");
     }
@@ -423,109 +536,15 @@ std::vector<PrintItem> Platform::readFields(int number, std::span<const FieldTyp
       f.takeLineEnd();
       fail("Input past end");
     }
-
-    std::string text;
-    auto keep = [&text](int ch) {
-      if (text.size() < kMaxFieldLength) {
-        text.push_back(static_cast<char>(ch));
-      }
-    };
-    // Takes the characters up to and including `stop`, or up to the line end (taken as well);
-    // keeps them in the field when `kept`. True when `stop` ended the run.
-    auto takeTo = [&f, &lineEnded, &keep](int stop, bool kept) {
-      for (;;) {
-        const int ch = f.peek();
-        if (ch < 0) {
-          return false;
-        }
-        if (OpenFile::isLineEnd(ch)) {
-          f.takeLineEnd();
-          lineEnded = true;
-          return false;
-        }
-        f.take();
-        if (ch == stop) {
-          return true;
-        }
-        if (kept) {
-          keep(ch);
-        }
-      }
-    };
-
     if (type == FieldType::String) {
-      if (c == '"') {
-        f.take();
-        // An unclosed quote ends with its line; after the closing one, up to the next comma.
-        if (takeTo('"', true)) {
-          takeTo(',', false);
-        }
-      } else {
-        takeTo(',', true);
-      }
-      values.emplace_back(std::move(text));
-      continue;
-    }
-
-    // A number runs to a blank, a comma or the line end.
-    bool tooLong = false;
-    for (;;) {
-      c = f.peek();
-      if (c < 0 || c == ' ' || c == ',' || OpenFile::isLineEnd(c)) {
-        break;
-      }
-      f.take();
-      if (text.size() >= kMaxFieldLength) {
-        tooLong = true;
-      }
-      keep(c);
-    }
-    if (c == ' ') {
-      while (f.peek() == ' ') {
-        f.take();
-      }
-      c = f.peek();
-    }
-    if (c == ',') {
-      f.take();
-    } else if (c >= 0 && OpenFile::isLineEnd(c)) {
-      f.takeLineEnd();
-      lineEnded = true;
-    }
-    const std::optional<double> parsed = parseNumber(text);
-    if (!parsed) {
-      fail("Type mismatch");
-    }
-    if (tooLong) {
-      fail("Overflow");  // more digits than any variable holds
-    }
-    double value = *parsed;
-    if (type == FieldType::Single) {
-      if (std::fabs(value) > std::numeric_limits<float>::max()) {
-        fail("Overflow");
-      }
-      value = static_cast<double>(static_cast<float>(value));
+      values.emplace_back(f.readString());
     } else {
-      value = std::round(value);  // halves away from zero
-      if (!(value >= -32768 && value <= 32767)) {
-        fail("Overflow");
-      }
+      values.emplace_back(f.readNumber(type));
     }
-    values.emplace_back(value);
   }
   // Whatever follows the last field is skipped with the line end.
-  if (!lineEnded) {
-    for (;;) {
-      const int c = f.peek();
-      if (c < 0) {
-        break;
-      }
-      if (OpenFile::isLineEnd(c)) {
-        f.takeLineEnd();
-        break;
-      }
-      f.take();
-    }
+  if (!f.lineEnded) {
+    f.takeTo(-1, nullptr);
   }
   return values;
 }
