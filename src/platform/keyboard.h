@@ -30,12 +30,16 @@ class Keyboard {
  public:
   static constexpr std::size_t kCapacity = 15;
   bool push(Key key) {
-    if (keys_.size() >= kCapacity) return false;
+    if (keys_.size() >= kCapacity) {
+      return false;
+    }
     keys_.push_back(key);
     return true;
   }
   std::optional<Key> pop() {
-    if (keys_.empty()) return std::nullopt;
+    if (keys_.empty()) {
+      return std::nullopt;
+    }
     Key k = keys_.front();
     keys_.pop_front();
     return k;

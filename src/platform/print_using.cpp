@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kTypeMismatch = "Type mismatch";
 
 struct Field {
-  enum class Kind { kNumber, kString, kFirstCharacter, kWholeString };
-  Kind kind = Kind::kNumber;
+  enum class Kind { Number, String, FirstCharacter, WholeString };
+  Kind kind = Kind::Number;
   std::size_t begin = 0;  // position in the format
   std::size_t end = 0;    // one past the field
   // Number fields.
@@ -34,12 +34,12 @@ std::optional<Field> fieldAt(std::string_view format, std::size_t at) {
   Field field;
   field.begin = at;
   if (c == '!') {
-    field.kind = Field::Kind::kFirstCharacter;
+    field.kind = Field::Kind::FirstCharacter;
     field.end = at + 1;
     return field;
   }
   if (c == '&') {
-    field.kind = Field::Kind::kWholeString;
+    field.kind = Field::Kind::WholeString;
     field.end = at + 1;
     return field;
   }
@@ -51,7 +51,7 @@ std::optional<Field> fieldAt(std::string_view format, std::size_t at) {
     if (i >= format.size() || format[i] != '\\') {
       return std::nullopt;
     }
-    field.kind = Field::Kind::kString;
+    field.kind = Field::Kind::String;
     field.end = i + 1;
     field.width = field.end - at;
     return field;
@@ -196,19 +196,19 @@ void appendNumber(std::string& out, double value, const Field& field) {
 
 void appendString(std::string& out, const std::string& value, const Field& field) {
   switch (field.kind) {
-    case Field::Kind::kWholeString:
+    case Field::Kind::WholeString:
       out += value;
       return;
-    case Field::Kind::kFirstCharacter:
+    case Field::Kind::FirstCharacter:
       out += value.empty() ? ' ' : value.front();
       return;
-    case Field::Kind::kString: {
+    case Field::Kind::String: {
       const std::size_t shown = std::min(value.size(), field.width);
       out.append(value, 0, shown);
       out.append(field.width - shown, ' ');
       return;
     }
-    case Field::Kind::kNumber:
+    case Field::Kind::Number:
       break;
   }
   throw RuntimeError(kTypeMismatch);
@@ -236,7 +236,7 @@ std::string formatUsing(std::string_view format, std::span<const PrintItem> item
       break;
     }
     const PrintItem& item = items[next++];
-    if (field->kind == Field::Kind::kNumber) {
+    if (field->kind == Field::Kind::Number) {
       const double* number = std::get_if<double>(&item);
       if (number == nullptr) {
         throw RuntimeError(kTypeMismatch);
