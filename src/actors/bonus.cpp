@@ -31,7 +31,7 @@ void fillInside(Game& g, int colour) {
 // A random index from 0 to count - 1.
 i16 randomIndex(Game& g, i16 count) {
   const float pick = std::floor(g.platform.randomNumber() * static_cast<float>(count));
-  return static_cast<i16>(std::clamp(static_cast<int>(pick), 0, count - 1));
+  return wrap16(std::clamp(static_cast<int>(pick), 0, count - 1));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void countDownToBonus(Game& g) {
     return;  // a box is lit
   }
   const i16 now = secondsNow(g);
-  a.bonusWaitLeft = static_cast<i16>(a.bonusWaitLeft - elapsedSeconds(now, a.bonusWaitMark));
+  a.bonusWaitLeft = wrap16(a.bonusWaitLeft - elapsedSeconds(now, a.bonusWaitMark));
   a.bonusWaitMark = now;
   if (a.bonusWaitLeft > 0) {
     return;
@@ -78,7 +78,7 @@ void countDownBonusLit(Game& g) {
   }
   g.platform.playTone(500, 0.1);  // the click of a lit box
   const i16 now = secondsNow(g);
-  a.bonusLitLeft = static_cast<i16>(a.bonusLitLeft - elapsedSeconds(now, a.bonusLitMark));
+  a.bonusLitLeft = wrap16(a.bonusLitLeft - elapsedSeconds(now, a.bonusLitMark));
   a.bonusLitMark = now;
   if (a.bonusLitLeft > 0) {
     return;

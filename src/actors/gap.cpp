@@ -17,7 +17,7 @@ void updateGap(Game& g) {
     const i16 now = secondsNow(g);
     const i16 elapsed = elapsedSeconds(now, a.gapClockMark);
     a.gapClockMark = now;
-    a.gapSecondsLeft = static_cast<i16>(a.gapSecondsLeft - elapsed);
+    a.gapSecondsLeft = wrap16(a.gapSecondsLeft - elapsed);
     if (a.gapSecondsLeft > 0) {
       return;  // still open; a gap key now is wasted
     }

@@ -12,10 +12,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // Up, up, left, left, down, down, right, right: arrow scan codes and keypad digits in pairs.
 constexpr std::string_view kDirectionKeys = "H8K4P2M6";
 

@@ -10,10 +10,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // Two directions are opposite when they differ by exactly 2 (up/down, left/right).
 bool turnsBack(i16 direction, i16 from) {
   return std::abs(direction - from) == 2;

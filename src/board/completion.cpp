@@ -8,10 +8,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // The top-left place of an image of the given size centred on a box; a half pixel goes right
 // and down.
 int centredOn(int boxStart, int boxSide, int imageHalf) {

@@ -7,10 +7,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // Division that rounds towards minus infinity: -1 / 104 is -1, not 0.
 i16 floorDivide(i16 numerator, i16 denominator) {
   int quotient = numerator / denominator;

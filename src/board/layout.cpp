@@ -7,10 +7,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 constexpr i16 kBlocked = -1;
 
 enum class Pattern { None, BottomCorners, FourCorners, TopCorners };

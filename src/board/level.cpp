@@ -20,10 +20,6 @@ constexpr std::string_view kLevelTableText = " 4,2,4,4,3,12,4,4,4,5,5,5,7,7,7,9,
 constexpr int kFieldSpanAcross = 312;
 constexpr int kFieldSpanDown = 183;
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // INT of a single-precision quotient of two integers.
 int floorQuotient(int numerator, int denominator) {
   return static_cast<int>(

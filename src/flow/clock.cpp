@@ -6,11 +6,11 @@ namespace vorlix {
 
 i16 secondsNow(Game& g) {
   const std::string text = g.platform.timeOfDayText();
-  return static_cast<i16>(std::stoi(text.substr(text.size() - 2)));
+  return wrap16(std::stoi(text.substr(text.size() - 2)));
 }
 
 i16 elapsedSeconds(i16 now, i16 mark) {
-  return static_cast<i16>(now >= mark ? now - mark : now + 60 - mark);
+  return wrap16(now >= mark ? now - mark : now + 60 - mark);
 }
 
 void pauseFor(Game& g) {

@@ -12,7 +12,12 @@
 
 namespace vorlix {
 
+// The game's integers are 16 bits wide: a sum or product worked out in full is taken back to
+// 16 bits, wrapping round at the ends as the machine's integers do.
 using i16 = std::int16_t;
+constexpr i16 wrap16(int value) {
+  return static_cast<i16>(value);
+}
 
 // ---------------------------------------------------------------- game flow
 

@@ -57,7 +57,7 @@ void awaitStartKey(Game& g) {
 // A man is lost; true when the game is over.
 bool loseMan(Game& g) {
   Platform& p = g.platform;
-  g.flow.livesLeft = static_cast<i16>(g.flow.livesLeft - 1);
+  g.flow.livesLeft = wrap16(g.flow.livesLeft - 1);
   resetBonusBox(g);
   p.playMusic("MF");
   p.playTone(37, 35);
@@ -86,7 +86,7 @@ void playGame(Game& g) {
         // The level count stops at the highest a 16-bit integer holds: that board is played
         // again rather than a negative level, whose boxes would have no width.
         if (g.flow.level < std::numeric_limits<i16>::max()) {
-          g.flow.level = static_cast<i16>(g.flow.level + 1);
+          g.flow.level = wrap16(g.flow.level + 1);
         }
         break;
       }

@@ -75,7 +75,7 @@ void showHighScores(Game& g) {
     }
     if (r.initials == fe.playerInitials) {
       p.setColour(14, 0);
-      fe.playerSlot = static_cast<i16>(i);
+      fe.playerSlot = wrap16(i);
     }
     p.printUsing("\\ \\    ######    ##",
                  {r.initials, static_cast<double>(r.score), static_cast<double>(r.level)}, true);
