@@ -31,7 +31,7 @@ void updateGap(Game& g) {
   if (a.gapRequested == 0 || g.board.gapTime == 0) {
     return;
   }
-  if (a.playerDirection == 0) {
+  if (a.playerDirection == kNoDirection) {
     return;  // no step of this life to cut yet
   }
 

@@ -20,34 +20,16 @@ int roundHalfAway(float value) {
   return static_cast<int>(std::lround(value));
 }
 
-// 1 up, 2 left, 3 down, 4 right; 0 for a key that steers nowhere.
+// The direction a key steers, or none: the pairs of kDirectionKeys steer kUp to kRight in turn.
 i16 directionOfKey(const std::string& key) {
   if (key.empty()) {
-    return 0;
+    return kNoDirection;
   }
   const std::size_t at = kDirectionKeys.find(key.back());
   if (at == std::string_view::npos) {
-    return 0;
+    return kNoDirection;
   }
   return wrap16(roundHalfAway(static_cast<float>(at + 1) * 0.5F));
-}
-
-struct Point {
-  i16 x;
-  i16 y;
-};
-
-Point stepFrom(i16 x, i16 y, i16 direction, i16 step) {
-  switch (direction) {
-    case 1:
-      return {x, wrap16(y - step)};
-    case 2:
-      return {wrap16(x - step), y};
-    case 3:
-      return {x, wrap16(y + step)};
-    default:
-      return {wrap16(x + step), y};
-  }
 }
 
 // This tick's key: the key that started the life, else one from the keyboard, else the
@@ -88,9 +70,9 @@ void movePlayer(Game& g) {
 
   i16 direction = directionOfKey(a.lastKey);
   for (;;) {
-    if (direction == 0) {
+    if (direction == kNoDirection) {
       // No usable key: carry on the way he was going, if he has gone anywhere yet.
-      if (a.playerDirection < 1 || a.playerDirection > 4) {
+      if (a.playerDirection < kUp || a.playerDirection > kRight) {
         return;
       }
       direction = a.playerDirection;
@@ -107,7 +89,7 @@ void movePlayer(Game& g) {
         break;
       }
       retried = true;
-      direction = 0;  // try the current direction instead
+      direction = kNoDirection;  // try the current direction instead
       continue;
     }
 

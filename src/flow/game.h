@@ -19,6 +19,41 @@ constexpr i16 wrap16(int value) {
   return static_cast<i16>(value);
 }
 
+// ---------------------------------------------------------------- directions
+
+// The ways the man and the seeker head. A man who has not moved yet in this life has none.
+inline constexpr i16 kNoDirection = 0;
+inline constexpr i16 kUp = 1;
+inline constexpr i16 kLeft = 2;
+inline constexpr i16 kDown = 3;
+inline constexpr i16 kRight = 4;
+
+// Up and down, left and right: two directions that differ by exactly 2.
+constexpr bool areOpposite(int direction, int other) {
+  return direction - other == 2 || other - direction == 2;
+}
+constexpr int oppositeDirection(int direction) {
+  return direction <= kLeft ? direction + 2 : direction - 2;
+}
+
+// The pixels of a step of one in a direction, across and down. Whatever is not up, left or down
+// steps right, as the figures' moves always have.
+constexpr int directionDx(int direction) {
+  return direction == kLeft ? -1 : (direction == kUp || direction == kDown ? 0 : 1);
+}
+constexpr int directionDy(int direction) {
+  return direction == kUp ? -1 : (direction == kDown ? 1 : 0);
+}
+
+struct Point {
+  i16 x;
+  i16 y;
+};
+// Where a step of `length` pixels in a direction from (x, y) ends, in 16-bit sums.
+constexpr Point stepFrom(i16 x, i16 y, int direction, int length) {
+  return {wrap16(x + directionDx(direction) * length), wrap16(y + directionDy(direction) * length)};
+}
+
 // ---------------------------------------------------------------- game flow
 
 struct FlowState {
@@ -102,7 +137,7 @@ struct ActorState {
   // the man
   i16 playerX = 0;
   i16 playerY = 0;
-  i16 playerDirection = 0;
+  i16 playerDirection = kNoDirection;
   std::string lastKey;
   i16 gapRequested = 0;
   i16 lastStepFromX = 0;

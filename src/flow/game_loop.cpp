@@ -103,10 +103,10 @@ void playGame(Game& g) {
 void setUpScreen(Game& g) {
   setUpBoard(g);
   showStatusLine(g);
-  g.actors.playerDirection = 0;
+  g.actors.playerDirection = kNoDirection;
   g.actors.lastKey.clear();
   drawMan(g);
-  g.actors.seekerDirection = 1;
+  g.actors.seekerDirection = kUp;
   drawSeeker(g);
   g.platform.playMusic("MB");
   g.actors.gapSecondsLeft = 0;
