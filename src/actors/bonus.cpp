@@ -83,7 +83,7 @@ void countDownBonusLit(Game& g) {
   if (a.bonusLitLeft > 0) {
     return;
   }
-  fillInside(g, 0);  // dark again; its lines stay as they were
+  fillInside(g, kBackgroundColour);  // dark again; its lines stay as they were
   resetBonusBox(g);
 }
 

@@ -42,7 +42,7 @@ void updateGap(Game& g) {
   a.gapToX = a.playerX;
   a.gapToY = a.playerY;
   // Both ends go black, the pixel under the man too.
-  p.drawLine(a.lastStepFromX, a.lastStepFromY, a.playerX, a.playerY, 0);
+  p.drawLine(a.lastStepFromX, a.lastStepFromY, a.playerX, a.playerY, kBackgroundColour);
   toggleGapSign(g);
   g.flow.score -= 5;
   showStatusLine(g);

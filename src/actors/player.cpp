@@ -84,7 +84,7 @@ void movePlayer(Game& g) {
       break;
     }
     const int colour = p.readPixel(target.x, target.y);
-    if (colour == 0 || colour == k.fillColour) {
+    if (colour == kBackgroundColour || colour == k.fillColour) {
       if (retried) {
         break;
       }
@@ -106,7 +106,7 @@ void movePlayer(Game& g) {
       break;
     }
     const i16 where = positionClass(geo, a.playerX, a.playerY);
-    if (where == 1 || where == 2) {
+    if (where == kOnVerticalLine || where == kOnHorizontalLine) {
       // Between crossings: the box left of or above the line first, then the other.
       bookEdge(g, boxColumnOf(geo, a.playerX), boxRowOf(geo, a.playerY));
       bookEdge(g, boxColumnRightOf(geo, a.playerX, a.playerY),

@@ -56,7 +56,7 @@ void moveSeeker(Game& g) {
 
   i16 direction = a.seekerDirection;
   const i16 where = positionClass(geo, a.seekerX, a.seekerY);
-  if (where != 1 && where != 2) {
+  if (where != kOnVerticalLine && where != kOnHorizontalLine) {
     direction = chooseDirection(g);  // a crossing: decide afresh
   }
 
@@ -66,7 +66,7 @@ void moveSeeker(Game& g) {
       target.y > geo.boardBottom) {
     return;
   }
-  if (g.platform.readPixel(target.x, target.y) == 0) {
+  if (g.platform.readPixel(target.x, target.y) == kBackgroundColour) {
     return;
   }
 

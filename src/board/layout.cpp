@@ -124,7 +124,7 @@ void drawGrid(Game& g) {
 
 void setUpBoard(Game& g) {
   Platform& p = g.platform;
-  p.setScreenMode(1, 1);
+  p.setScreenMode(Screen::kGraphicsMode, 1);
   p.clearScreen();
   p.locate(1, 1);
   p.putImageXor(84, 0, g.presentation.bannerImage);

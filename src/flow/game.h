@@ -70,11 +70,19 @@ struct FlowState {
   i16 startLevel = 1;
 };
 
+// The four colours of the graphics screen. The game draws with the three it keeps in
+// `Constants` (set from these at start-up); the background stands for nothing drawn, a blocked
+// box's sides and an open gap.
+inline constexpr i16 kBackgroundColour = 0;
+inline constexpr i16 kCyanColour = 1;
+inline constexpr i16 kRedColour = 2;
+inline constexpr i16 kWhiteColour = 3;
+
 // Fixed values set once at start-up.
 struct Constants {
-  i16 lineColour = 0;
-  i16 paintColour = 0;
-  i16 fillColour = 0;
+  i16 lineColour = 0;   // an unpainted line
+  i16 paintColour = 0;  // a painted line
+  i16 fillColour = 0;   // a completed box
   i16 fieldLeft = 0;
   i16 fieldRight = 0;
   i16 fieldTop = 0;
@@ -117,6 +125,13 @@ struct BoxLedger {
     return entries[static_cast<std::size_t>(row * kSize + column)];
   }
 };
+
+// Where a pixel lies on the grid (positionClass): inside a box, on a vertical or a horizontal
+// line between crossings, or at a crossing, which is on both.
+inline constexpr i16 kInsideBox = 0;
+inline constexpr i16 kOnVerticalLine = 1;
+inline constexpr i16 kOnHorizontalLine = 2;
+inline constexpr i16 kAtCrossing = kOnVerticalLine + kOnHorizontalLine;
 
 struct PlayfieldState {
   LevelTable levelTable;

@@ -14,16 +14,16 @@ void startUp(Game& g) {
   loadSpriteImages(g);
 
   // The "100" of the lit extra point box is the text printed on the fine graphics screen.
-  p.setScreenMode(2);
+  p.setScreenMode(Screen::kFineGraphicsMode);
   p.clearScreen();
   p.locate(1, 1);
   p.printText("100");
   p.getImage(0, 0, 23, 7, g.presentation.bonusPointsImage);
 
   Constants& c = g.constants;
-  c.lineColour = 1;
-  c.paintColour = 2;
-  c.fillColour = 3;
+  c.lineColour = kCyanColour;
+  c.paintColour = kRedColour;
+  c.fillColour = kWhiteColour;
   c.fieldLeft = 4;
   c.fieldRight = 315;
   c.fieldTop = 10;

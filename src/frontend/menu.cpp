@@ -99,7 +99,7 @@ Choice readChoice(Game& g) {
 void showTitleHeader(Game& g) {
   Platform& p = g.platform;
   p.clearScreen();
-  p.setScreenMode(0);
+  p.setScreenMode(Screen::kTextMode);
   p.setWidth(40);
   p.locate(1, 11);
   p.setColour(0, 6);
@@ -150,7 +150,7 @@ void runMainMenu(Game& g) {
       case Choice::Play:
         return;
       case Choice::Quit:
-        p.setScreenMode(0, 0, 0);
+        p.setScreenMode(Screen::kTextMode, 0, 0);
         p.setWidth(80);
         p.setColour(14, 0);
         p.clearScreen();

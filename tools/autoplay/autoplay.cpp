@@ -123,10 +123,10 @@ struct AutoPlayer::Plan {
             continue;
           }
           const int colour = p.readPixel(px, py);
-          if (colour == 0) {
+          if (colour == kBackgroundColour) {
             open = false;  // not drawn, or cut by a gap
           }
-          if (colour == 1 && k > 0 && k < points) {
+          if (colour == g.constants.lineColour && k > 0 && k < points) {
             ++cyan;
           }
         }
@@ -451,7 +451,7 @@ class SoakHost final : public HeadlessHost {
       fail("the game keeps waiting for keys: " + row25());
     }
     const Screen& screen = game_->platform.screen();
-    if (screen.mode() == 1) {
+    if (screen.mode() == Screen::kGraphicsMode) {
       onScreenStart();
       keyboard.push(player_.startKey(*game_));
       return;
@@ -540,7 +540,7 @@ class SoakHost final : public HeadlessHost {
     report_.levels.insert(g.flow.level);
     report_.highestLevel = std::max<int>(report_.highestLevel, g.flow.level);
     snapshot();
-    if (g.platform.readPixel(0, 0) != 0) {
+    if (g.platform.readPixel(0, 0) != kBackgroundColour) {
       fail("the ON sign stands on a fresh board");
     }
     checkLedger(false);
@@ -559,7 +559,7 @@ class SoakHost final : public HeadlessHost {
     std::ostringstream s;
     if (x < b.boardLeft || x > b.boardRight || y < b.boardTop || y > b.boardBottom) {
       s << who << " off the board";
-    } else if (positionClass(b, static_cast<i16>(x), static_cast<i16>(y)) == 0) {
+    } else if (positionClass(b, static_cast<i16>(x), static_cast<i16>(y)) == kInsideBox) {
       s << who << " inside a box, on no line";
     } else if (step <= 0 || (x - b.boardLeft) % step != 0 || (y - b.boardTop) % step != 0) {
       s << who << " off the lattice of his step " << step;
@@ -616,7 +616,7 @@ class SoakHost final : public HeadlessHost {
       ++gameGaps_;
       ++report_.gaps;
     }
-    const bool signShown = g.platform.readPixel(0, 0) == 2;
+    const bool signShown = g.platform.readPixel(0, 0) == kRedColour;  // the sign's red corner
     if (signShown != (a.gapSecondsLeft != 0)) {
       fail(signShown ? "the ON sign shows with no gap open" : "a gap is open without its ON sign");
     }
