@@ -195,8 +195,10 @@ struct HighScoreEntry {
   float score = 0;
   i16 level = 0;
 };
+// The ten best results.
 struct HighScoreTable {
-  std::array<HighScoreEntry, 10> rows{};
+  static constexpr int kRows = 10;
+  std::array<HighScoreEntry, kRows> rows{};
 };
 
 struct FrontEndState {

@@ -11,8 +11,6 @@ namespace vorlix {
 
 namespace {
 
-constexpr int kRows = 10;
-
 HighScoreEntry& row(Game& g, int index) {
   return g.frontEnd.highScores.rows[static_cast<std::size_t>(index)];
 }
@@ -22,7 +20,7 @@ HighScoreEntry& row(Game& g, int index) {
 // else's, and that row is not ours to touch.
 bool playerOwnsSlot(Game& g) {
   const FrontEndState& fe = g.frontEnd;
-  if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= kRows) {
+  if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= HighScoreTable::kRows) {
     return false;
   }
   return row(g, fe.playerSlot).initials == fe.playerInitials;
@@ -33,12 +31,12 @@ bool playerOwnsSlot(Game& g) {
 void sortHighScores(Game& g) {
   // A selection sort with a strict comparison: among equal scores the earliest row is chosen
   // at every step, so the order of ties follows from it. Free rows rank at -1.
-  for (int i = 0; i < kRows - 1; ++i) {
+  for (int i = 0; i < HighScoreTable::kRows - 1; ++i) {
     int m = i;
     if (row(g, m).initials.empty()) {
       row(g, m).score = -1;
     }
-    for (int j = i + 1; j < kRows; ++j) {
+    for (int j = i + 1; j < HighScoreTable::kRows; ++j) {
       if (row(g, j).initials.empty()) {
         row(g, j).score = -1;
       }
@@ -65,7 +63,7 @@ void showHighScores(Game& g) {
   p.locate(3, 1);
   p.printText("High scores:");
   p.printText("");
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < HighScoreTable::kRows; ++i) {
     p.locate(5 + i, 10);
     p.printText(std::string(30, ' '), false);
     p.locate(5 + i, 10);
