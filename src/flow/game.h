@@ -278,6 +278,9 @@ void animateBanner(Game& g);
 void runMainMenu(Game& g);
 void showTitleHeader(Game& g);
 void clearMessageRow(Game& g);
+// Reads keys without waiting until none is left, and throws them away.
+void discardWaitingKeys(Game& g);
+// The same for the menu's prompts, which keep the last key read in `menuKey`: none.
 void flushKeyboard(Game& g);
 std::string upperCaseLetter(const std::string& letter);
 void loadHighScores(Game& g);

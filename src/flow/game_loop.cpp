@@ -43,8 +43,7 @@ namespace {
 // the wait becomes the first key of play.
 void awaitStartKey(Game& g) {
   Platform& p = g.platform;
-  while (!p.readKeyNoWait().empty()) {
-  }
+  discardWaitingKeys(g);
   for (;;) {
     g.flow.typeAheadKey = p.readKeyNoWait();
     if (!g.flow.typeAheadKey.empty()) {

@@ -83,8 +83,7 @@ void showHighScores(Game& g) {
 
 void recordGameResult(Game& g) {
   Platform& p = g.platform;
-  while (!p.readKeyNoWait().empty()) {
-  }
+  discardWaitingKeys(g);  // keys pressed during the game are thrown away
   if (!playerOwnsSlot(g)) {
     return;
   }

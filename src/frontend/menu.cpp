@@ -118,10 +118,14 @@ void clearMessageRow(Game& g) {
   p.locate(kMessageRow, 1);
 }
 
+void discardWaitingKeys(Game& g) {
+  while (!g.platform.readKeyNoWait().empty()) {
+  }
+}
+
 void flushKeyboard(Game& g) {
-  do {
-    g.frontEnd.menuKey = g.platform.readKeyNoWait();
-  } while (!g.frontEnd.menuKey.empty());
+  discardWaitingKeys(g);
+  g.frontEnd.menuKey.clear();  // the last key read: none
 }
 
 std::string upperCaseLetter(const std::string& letter) {
