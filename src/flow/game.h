@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -233,6 +235,9 @@ void pauseFor(Game& g);
 void atDelay(Game& g);
 // An empty counting loop from 0 to `last` (the game's busy waits; they take no virtual time).
 void emptyCount(int last);
+// The numbers of a table the program carries, written as decimal numbers between commas, each
+// taken to the nearest 16-bit integer; the list ends with the text or at an item "ZZZ".
+std::vector<i16> readNumberList(std::string_view text);
 // Screen set-up: a fresh board, the status line, both figures drawn, sound in the background,
 // no gap open (everything before the wait for the start key).
 void setUpScreen(Game& g);
