@@ -58,7 +58,6 @@ void movePlayer(Game& g) {
 
   a.gapRequested = 0;
   bool retried = false;
-  (void)p.freeStringSpace();
 
   std::string key = takeKey(g);
   if (key == k.gapKeySpace || key == k.gapKeyReturn) {
