@@ -77,8 +77,7 @@ void movePlayer(Game& g) {
       direction = a.playerDirection;
     }
     const Point target = stepFrom(a.playerX, a.playerY, direction, step);
-    if (target.x < geo.boardLeft || target.x > geo.boardRight || target.y < geo.boardTop ||
-        target.y > geo.boardBottom) {
+    if (!onBoard(geo, target.x, target.y)) {
       a.lastKey.clear();  // a key that points off the board is forgotten
       break;
     }

@@ -62,8 +62,7 @@ void moveSeeker(Game& g) {
 
   const Point target = stepFrom(a.seekerX, a.seekerY, direction, step);
   // Off the board or onto background (a gap, an undrawn line): it waits where it is.
-  if (target.x < geo.boardLeft || target.x > geo.boardRight || target.y < geo.boardTop ||
-      target.y > geo.boardBottom) {
+  if (!onBoard(geo, target.x, target.y)) {
     return;
   }
   if (g.platform.readPixel(target.x, target.y) == kBackgroundColour) {

@@ -40,4 +40,16 @@ i16 boxRowBelowOf(const BoardGeometry& b, i16 x, i16 y) {
   return wrap16(boxRowOf(b, y) + (positionClass(b, x, y) == kOnHorizontalLine ? 1 : 0));
 }
 
+int verticalLineX(const BoardGeometry& b, int column) {
+  return b.boxWidth * column + b.boardLeft;
+}
+
+int horizontalLineY(const BoardGeometry& b, int row) {
+  return b.boxHeight * row + b.boardTop;
+}
+
+bool onBoard(const BoardGeometry& b, int x, int y) {
+  return x >= b.boardLeft && x <= b.boardRight && y >= b.boardTop && y <= b.boardBottom;
+}
+
 }  // namespace vorlix

@@ -62,8 +62,8 @@ void findStartCorners(Game& g) {
   for (int r = 0; r < geo.boxesDown && !found; ++r) {
     for (int c = 0; c < geo.boxesAcross && !found; ++c) {
       if (ledger.at(c, r) > 0) {
-        a.playerX = wrap16(geo.boxWidth * c + geo.boardLeft);
-        a.playerY = wrap16(geo.boxHeight * r + geo.boardTop);
+        a.playerX = wrap16(verticalLineX(geo, c));
+        a.playerY = wrap16(horizontalLineY(geo, r));
         found = true;
       }
     }
@@ -76,8 +76,8 @@ void findStartCorners(Game& g) {
   for (int r = geo.boxesDown - 1; r >= 0 && !found; --r) {
     for (int c = geo.boxesAcross - 1; c >= 0 && !found; --c) {
       if (ledger.at(c, r) > 0) {
-        a.seekerX = wrap16((c + 1) * geo.boxWidth + geo.boardLeft);
-        a.seekerY = wrap16((r + 1) * geo.boxHeight + geo.boardTop);
+        a.seekerX = wrap16(verticalLineX(geo, c + 1));
+        a.seekerY = wrap16(horizontalLineY(geo, r + 1));
         found = true;
       }
     }
@@ -115,8 +115,8 @@ void drawGrid(Game& g) {
       if (g.board.ledger.at(c, r) <= 0) {
         continue;  // blocked boxes leave their sides black
       }
-      const int x = geo.boxWidth * c + geo.boardLeft;
-      const int y = geo.boxHeight * r + geo.boardTop;
+      const int x = verticalLineX(geo, c);
+      const int y = horizontalLineY(geo, r);
       g.platform.drawBox(x, y, x + geo.boxWidth, y + geo.boxHeight, g.constants.lineColour);
     }
   }

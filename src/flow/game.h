@@ -260,7 +260,18 @@ i16 boxColumnOf(const BoardGeometry& b, i16 x);
 i16 boxRowOf(const BoardGeometry& b, i16 y);
 i16 boxColumnRightOf(const BoardGeometry& b, i16 x, i16 y);
 i16 boxRowBelowOf(const BoardGeometry& b, i16 x, i16 y);
+// Where vertical line `column` runs across and horizontal line `row` runs down: box (c, r) lies
+// between the lines c and c + 1 and the lines r and r + 1.
+int verticalLineX(const BoardGeometry& b, int column);
+int horizontalLineY(const BoardGeometry& b, int row);
+// True for a point on the board, its outer lines included.
+bool onBoard(const BoardGeometry& b, int x, int y);
 void bookEdge(Game& g, i16 column, i16 row);
+// The inside of a box, clear of its lines by 3 pixels, filled in one colour.
+void fillBoxInside(Game& g, i16 column, i16 row, int colour);
+// A box's figure (the 50 of a completed box, the 100 of the lit one) drawn on the middle of the
+// box as an image of 16 x 8 pixels; a half pixel goes right and down.
+void putImageOnBox(Game& g, i16 column, i16 row, const SpriteImage& image);
 
 // ---- actors (src/actors)
 void movePlayer(Game& g);

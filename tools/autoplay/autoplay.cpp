@@ -58,8 +58,8 @@ struct AutoPlayer::Plan {
     scanStretches(g);
   }
 
-  int x(int node) const { return b.boardLeft + (node % across) * b.boxWidth; }
-  int y(int node) const { return b.boardTop + (node / across) * b.boxHeight; }
+  int x(int node) const { return verticalLineX(b, node % across); }
+  int y(int node) const { return horizontalLineY(b, node / across); }
   int length(int direction) const { return directionDx(direction) != 0 ? b.boxWidth : b.boxHeight; }
   int nodeAt(int px, int py) const {
     const int dx = px - b.boardLeft;
@@ -557,7 +557,7 @@ class SoakHost final : public HeadlessHost {
   void checkOnLine(const char* who, int x, int y, int step) {
     const BoardGeometry& b = game_->board.geometry;
     std::ostringstream s;
-    if (x < b.boardLeft || x > b.boardRight || y < b.boardTop || y > b.boardBottom) {
+    if (!onBoard(b, x, y)) {
       s << who << " off the board";
     } else if (positionClass(b, static_cast<i16>(x), static_cast<i16>(y)) == kInsideBox) {
       s << who << " inside a box, on no line";
