@@ -32,9 +32,7 @@ void countDownToBonus(Game& g) {
   if (a.bonusWaitLeft == 0) {
     return;  // a box is lit
   }
-  const i16 now = secondsNow(g);
-  a.bonusWaitLeft = wrap16(a.bonusWaitLeft - elapsedSeconds(now, a.bonusWaitMark));
-  a.bonusWaitMark = now;
+  countDownSeconds(g, a.bonusWaitLeft, a.bonusWaitMark);
   if (a.bonusWaitLeft > 0) {
     return;
   }
@@ -59,9 +57,7 @@ void countDownBonusLit(Game& g) {
     return;
   }
   g.platform.playTone(500, 0.1);  // the click of a lit box
-  const i16 now = secondsNow(g);
-  a.bonusLitLeft = wrap16(a.bonusLitLeft - elapsedSeconds(now, a.bonusLitMark));
-  a.bonusLitMark = now;
+  countDownSeconds(g, a.bonusLitLeft, a.bonusLitMark);
   if (a.bonusLitLeft > 0) {
     return;
   }

@@ -14,10 +14,7 @@ void updateGap(Game& g) {
   Platform& p = g.platform;
 
   if (a.gapSecondsLeft != 0) {
-    const i16 now = secondsNow(g);
-    const i16 elapsed = elapsedSeconds(now, a.gapClockMark);
-    a.gapClockMark = now;
-    a.gapSecondsLeft = wrap16(a.gapSecondsLeft - elapsed);
+    countDownSeconds(g, a.gapSecondsLeft, a.gapClockMark);
     if (a.gapSecondsLeft > 0) {
       return;  // still open; a gap key now is wasted
     }

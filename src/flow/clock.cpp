@@ -13,6 +13,12 @@ i16 elapsedSeconds(i16 now, i16 mark) {
   return wrap16(now >= mark ? now - mark : now + 60 - mark);
 }
 
+void countDownSeconds(Game& g, i16& left, i16& mark) {
+  const i16 now = secondsNow(g);
+  left = wrap16(left - elapsedSeconds(now, mark));
+  mark = now;
+}
+
 void pauseFor(Game& g) {
   i16 mark = secondsNow(g);
   int total = 0;

@@ -231,6 +231,9 @@ void runProgram(Game& g);  // start-up, then the loop for ever; leaves only by P
 void startUp(Game& g);
 i16 secondsNow(Game& g);
 i16 elapsedSeconds(i16 now, i16 mark);
+// One reading of a countdown in whole seconds: the seconds since `mark` come off `left`, and
+// the reading becomes the new mark.
+void countDownSeconds(Game& g, i16& left, i16& mark);
 void pauseFor(Game& g);
 void atDelay(Game& g);
 // An empty counting loop from 0 to `last` (the game's busy waits; they take no virtual time).
@@ -294,6 +297,9 @@ void animateBanner(Game& g);
 void runMainMenu(Game& g);
 void showTitleHeader(Game& g);
 void clearMessageRow(Game& g);
+// Prints `count` blanks from (row, column) on in the colours last set, and puts the cursor back
+// at (row, column).
+void printBlanks(Game& g, int row, int column, int count);
 // Reads keys without waiting until none is left, and throws them away.
 void discardWaitingKeys(Game& g);
 // The same for the menu's prompts, which keep the last key read in `menuKey`: none.

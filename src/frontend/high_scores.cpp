@@ -58,15 +58,11 @@ void showHighScores(Game& g) {
   sortHighScores(g);
   // The heading and every row before the first colour change take the colours the caller left:
   // light magenta right after a sign-in, light grey otherwise.
-  p.locate(3, 1);
-  p.printText(std::string(39, ' '), false);
-  p.locate(3, 1);
+  printBlanks(g, 3, 1, 39);
   p.printText("High scores:");
   p.printText("");
   for (int i = 0; i < HighScoreTable::kRows; ++i) {
-    p.locate(5 + i, 10);
-    p.printText(std::string(30, ' '), false);
-    p.locate(5 + i, 10);
+    printBlanks(g, 5 + i, 10, 30);
     const HighScoreEntry& r = row(g, i);
     if (r.initials.empty()) {
       continue;

@@ -1,5 +1,6 @@
 // The title header, the main menu and the sign-in of a player by initials.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,8 @@ bool acceptableInitials(const std::string& initials) {
 // four choices.
 void showScoreLineAndChoices(Game& g) {
   Platform& p = g.platform;
-  p.locate(17, 1);
   p.setColour(0, 6);
-  p.printText(std::string(39, ' '), false);
-  p.locate(17, 1);
+  printBlanks(g, 17, 1, 39);
   p.printUsing("Score: ######.             Level: ##",
                {static_cast<double>(g.flow.score), static_cast<double>(g.flow.level)}, true);
   p.locate(19, 1);
@@ -112,10 +111,14 @@ void showTitleHeader(Game& g) {
 }
 
 void clearMessageRow(Game& g) {
+  printBlanks(g, kMessageRow, 1, kMessageWidth);
+}
+
+void printBlanks(Game& g, int row, int column, int count) {
   Platform& p = g.platform;
-  p.locate(kMessageRow, 1);
-  p.printText(std::string(kMessageWidth, ' '), false);
-  p.locate(kMessageRow, 1);
+  p.locate(row, column);
+  p.printText(std::string(static_cast<std::size_t>(count), ' '), false);
+  p.locate(row, column);
 }
 
 void discardWaitingKeys(Game& g) {
