@@ -10,28 +10,10 @@ namespace vorlix {
 
 namespace {
 
-struct Corner {
-  int x0;
-  int y0;
-};
-
-Corner litBoxCorner(const Game& g) {
-  const BoardGeometry& geo = g.board.geometry;
-  return {geo.boxWidth * g.actors.bonusColumn + geo.boardLeft,
-          geo.boxHeight * g.actors.bonusRow + geo.boardTop};
-}
-
-// The inside of the lit box, clear of its lines by 3 pixels.
-void fillInside(Game& g, int colour) {
-  const BoardGeometry& geo = g.board.geometry;
-  const Corner c = litBoxCorner(g);
-  g.platform.fillBox(c.x0 + 4, c.y0 + 4, c.x0 + geo.boxWidth - 4, c.y0 + geo.boxHeight - 4, colour);
-}
-
 // A random index from 0 to count - 1.
 i16 randomIndex(Game& g, i16 count) {
   const float pick = std::floor(g.platform.randomNumber() * static_cast<float>(count));
-  return static_cast<i16>(std::clamp(static_cast<int>(pick), 0, count - 1));
+  return wrap16(std::clamp(static_cast<int>(pick), 0, count - 1));
 }
 
 }  // namespace
@@ -50,9 +32,7 @@ void countDownToBonus(Game& g) {
   if (a.bonusWaitLeft == 0) {
     return;  // a box is lit
   }
-  const i16 now = secondsNow(g);
-  a.bonusWaitLeft = static_cast<i16>(a.bonusWaitLeft - elapsedSeconds(now, a.bonusWaitMark));
-  a.bonusWaitMark = now;
+  countDownSeconds(g, a.bonusWaitLeft, a.bonusWaitMark);
   if (a.bonusWaitLeft > 0) {
     return;
   }
@@ -77,25 +57,19 @@ void countDownBonusLit(Game& g) {
     return;
   }
   g.platform.playTone(500, 0.1);  // the click of a lit box
-  const i16 now = secondsNow(g);
-  a.bonusLitLeft = static_cast<i16>(a.bonusLitLeft - elapsedSeconds(now, a.bonusLitMark));
-  a.bonusLitMark = now;
+  countDownSeconds(g, a.bonusLitLeft, a.bonusLitMark);
   if (a.bonusLitLeft > 0) {
     return;
   }
-  fillInside(g, 0);  // dark again; its lines stay as they were
+  // Dark again; its lines stay as they were.
+  fillBoxInside(g, a.bonusColumn, a.bonusRow, kBackgroundColour);
   resetBonusBox(g);
 }
 
 void drawBonusBox(Game& g) {
-  const BoardGeometry& geo = g.board.geometry;
-  const Corner c = litBoxCorner(g);
-  fillInside(g, g.constants.fillColour);
-  // Centred; a half pixel of an odd side goes right and down.
-  const float y = static_cast<float>(c.y0) + static_cast<float>(geo.boxHeight) * 0.5F - 4.0F;
-  const float x = static_cast<float>(c.x0) + static_cast<float>(geo.boxWidth) * 0.5F - 8.0F;
-  g.platform.putImageXor(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
-                         g.presentation.bonusPointsImage);
+  const ActorState& a = g.actors;
+  fillBoxInside(g, a.bonusColumn, a.bonusRow, g.constants.fillColour);
+  putImageOnBox(g, a.bonusColumn, a.bonusRow, g.presentation.bonusPointsImage);
 }
 
 }  // namespace vorlix

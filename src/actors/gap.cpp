@@ -14,10 +14,7 @@ void updateGap(Game& g) {
   Platform& p = g.platform;
 
   if (a.gapSecondsLeft != 0) {
-    const i16 now = secondsNow(g);
-    const i16 elapsed = elapsedSeconds(now, a.gapClockMark);
-    a.gapClockMark = now;
-    a.gapSecondsLeft = static_cast<i16>(a.gapSecondsLeft - elapsed);
+    countDownSeconds(g, a.gapSecondsLeft, a.gapClockMark);
     if (a.gapSecondsLeft > 0) {
       return;  // still open; a gap key now is wasted
     }
@@ -31,7 +28,7 @@ void updateGap(Game& g) {
   if (a.gapRequested == 0 || g.board.gapTime == 0) {
     return;
   }
-  if (a.playerDirection == 0) {
+  if (a.playerDirection == kNoDirection) {
     return;  // no step of this life to cut yet
   }
 
@@ -42,7 +39,7 @@ void updateGap(Game& g) {
   a.gapToX = a.playerX;
   a.gapToY = a.playerY;
   // Both ends go black, the pixel under the man too.
-  p.drawLine(a.lastStepFromX, a.lastStepFromY, a.playerX, a.playerY, 0);
+  p.drawLine(a.lastStepFromX, a.lastStepFromY, a.playerX, a.playerY, kBackgroundColour);
   toggleGapSign(g);
   g.flow.score -= 5;
   showStatusLine(g);

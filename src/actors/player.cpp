@@ -12,10 +12,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // Up, up, left, left, down, down, right, right: arrow scan codes and keypad digits in pairs.
 constexpr std::string_view kDirectionKeys = "H8K4P2M6";
 
@@ -24,34 +20,16 @@ int roundHalfAway(float value) {
   return static_cast<int>(std::lround(value));
 }
 
-// 1 up, 2 left, 3 down, 4 right; 0 for a key that steers nowhere.
+// The direction a key steers, or none: the pairs of kDirectionKeys steer kUp to kRight in turn.
 i16 directionOfKey(const std::string& key) {
   if (key.empty()) {
-    return 0;
+    return kNoDirection;
   }
   const std::size_t at = kDirectionKeys.find(key.back());
   if (at == std::string_view::npos) {
-    return 0;
+    return kNoDirection;
   }
   return wrap16(roundHalfAway(static_cast<float>(at + 1) * 0.5F));
-}
-
-struct Point {
-  i16 x;
-  i16 y;
-};
-
-Point stepFrom(i16 x, i16 y, i16 direction, i16 step) {
-  switch (direction) {
-    case 1:
-      return {x, wrap16(y - step)};
-    case 2:
-      return {wrap16(x - step), y};
-    case 3:
-      return {x, wrap16(y + step)};
-    default:
-      return {wrap16(x + step), y};
-  }
 }
 
 // This tick's key: the key that started the life, else one from the keyboard, else the
@@ -80,7 +58,6 @@ void movePlayer(Game& g) {
 
   a.gapRequested = 0;
   bool retried = false;
-  (void)p.freeStringSpace();
 
   std::string key = takeKey(g);
   if (key == k.gapKeySpace || key == k.gapKeyReturn) {
@@ -92,26 +69,25 @@ void movePlayer(Game& g) {
 
   i16 direction = directionOfKey(a.lastKey);
   for (;;) {
-    if (direction == 0) {
+    if (direction == kNoDirection) {
       // No usable key: carry on the way he was going, if he has gone anywhere yet.
-      if (a.playerDirection < 1 || a.playerDirection > 4) {
+      if (a.playerDirection < kUp || a.playerDirection > kRight) {
         return;
       }
       direction = a.playerDirection;
     }
     const Point target = stepFrom(a.playerX, a.playerY, direction, step);
-    if (target.x < geo.boardLeft || target.x > geo.boardRight || target.y < geo.boardTop ||
-        target.y > geo.boardBottom) {
+    if (!onBoard(geo, target.x, target.y)) {
       a.lastKey.clear();  // a key that points off the board is forgotten
       break;
     }
     const int colour = p.readPixel(target.x, target.y);
-    if (colour == 0 || colour == k.fillColour) {
+    if (colour == kBackgroundColour || colour == k.fillColour) {
       if (retried) {
         break;
       }
       retried = true;
-      direction = 0;  // try the current direction instead
+      direction = kNoDirection;  // try the current direction instead
       continue;
     }
 
@@ -128,7 +104,7 @@ void movePlayer(Game& g) {
       break;
     }
     const i16 where = positionClass(geo, a.playerX, a.playerY);
-    if (where == 1 || where == 2) {
+    if (where == kOnVerticalLine || where == kOnHorizontalLine) {
       // Between crossings: the box left of or above the line first, then the other.
       bookEdge(g, boxColumnOf(geo, a.playerX), boxRowOf(geo, a.playerY));
       bookEdge(g, boxColumnRightOf(geo, a.playerX, a.playerY),

@@ -10,15 +10,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
-// Two directions are opposite when they differ by exactly 2 (up/down, left/right).
-bool turnsBack(i16 direction, i16 from) {
-  return std::abs(direction - from) == 2;
-}
-
 // The direction to take from a crossing, towards the man.
 i16 chooseDirection(const Game& g) {
   const ActorState& a = g.actors;
@@ -38,13 +29,13 @@ i16 chooseDirection(const Game& g) {
   bool horizontal = std::abs(rowDistance) <= std::abs(columnDistance);  // a tie goes across
   bool retried = false;
   for (;;) {
-    i16 direction = 0;
+    i16 direction = kNoDirection;
     if (horizontal) {
-      direction = columnDistance > 0 ? 2 : 4;
+      direction = columnDistance > 0 ? kLeft : kRight;
     } else {
-      direction = rowDistance > 0 ? 1 : 3;
+      direction = rowDistance > 0 ? kUp : kDown;
     }
-    if (!turnsBack(direction, a.seekerDirection)) {
+    if (!areOpposite(direction, a.seekerDirection)) {
       return direction;
     }
     // Never back the way it came: try the other axis once.
@@ -65,36 +56,21 @@ void moveSeeker(Game& g) {
 
   i16 direction = a.seekerDirection;
   const i16 where = positionClass(geo, a.seekerX, a.seekerY);
-  if (where != 1 && where != 2) {
+  if (where != kOnVerticalLine && where != kOnHorizontalLine) {
     direction = chooseDirection(g);  // a crossing: decide afresh
   }
 
-  i16 x = a.seekerX;
-  i16 y = a.seekerY;
-  switch (direction) {
-    case 1:
-      y = wrap16(y - step);
-      break;
-    case 2:
-      x = wrap16(x - step);
-      break;
-    case 3:
-      y = wrap16(y + step);
-      break;
-    default:
-      x = wrap16(x + step);
-      break;
-  }
+  const Point target = stepFrom(a.seekerX, a.seekerY, direction, step);
   // Off the board or onto background (a gap, an undrawn line): it waits where it is.
-  if (x < geo.boardLeft || x > geo.boardRight || y < geo.boardTop || y > geo.boardBottom) {
+  if (!onBoard(geo, target.x, target.y)) {
     return;
   }
-  if (g.platform.readPixel(x, y) == 0) {
+  if (g.platform.readPixel(target.x, target.y) == kBackgroundColour) {
     return;
   }
 
-  a.seekerX = x;
-  a.seekerY = y;
+  a.seekerX = target.x;
+  a.seekerY = target.y;
   a.seekerDirection = direction;
 }
 

@@ -8,10 +8,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // The top-left place of an image of the given size centred on a box; a half pixel goes right
 // and down.
 int centredOn(int boxStart, int boxSide, int imageHalf) {
@@ -21,6 +17,19 @@ int centredOn(int boxStart, int boxSide, int imageHalf) {
 }
 
 }  // namespace
+
+void fillBoxInside(Game& g, i16 column, i16 row, int colour) {
+  const BoardGeometry& geo = g.board.geometry;
+  const int left = verticalLineX(geo, column);
+  const int top = horizontalLineY(geo, row);
+  g.platform.fillBox(left + 4, top + 4, left + geo.boxWidth - 4, top + geo.boxHeight - 4, colour);
+}
+
+void putImageOnBox(Game& g, i16 column, i16 row, const SpriteImage& image) {
+  const BoardGeometry& geo = g.board.geometry;
+  g.platform.putImageXor(centredOn(verticalLineX(geo, column), geo.boxWidth, 8),
+                         centredOn(horizontalLineY(geo, row), geo.boxHeight, 4), image);
+}
 
 void bookEdge(Game& g, i16 column, i16 row) {
   PlayfieldState& b = g.board;
@@ -40,8 +49,6 @@ void bookEdge(Game& g, i16 column, i16 row) {
     return;
   }
 
-  const int boxLeft = geo.boxWidth * column + geo.boardLeft;
-  const int boxTop = geo.boxHeight * row + geo.boardTop;
   b.boxesLeft = wrap16(b.boxesLeft - 1);
   Platform& p = g.platform;
 
@@ -56,11 +63,9 @@ void bookEdge(Game& g, i16 column, i16 row) {
     return;
   }
 
-  p.fillBox(boxLeft + 4, boxTop + 4, boxLeft + geo.boxWidth - 4, boxTop + geo.boxHeight - 4,
-            g.constants.fillColour);
+  fillBoxInside(g, column, row, g.constants.fillColour);
   p.playTone(3000, 0.1);
-  p.putImageXor(centredOn(boxLeft, geo.boxWidth, 8), centredOn(boxTop, geo.boxHeight, 4),
-                g.presentation.boxPointsImage);
+  putImageOnBox(g, column, row, g.presentation.boxPointsImage);
   g.flow.score += 50;
   showStatusLine(g);
 }

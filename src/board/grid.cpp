@@ -7,10 +7,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // Division that rounds towards minus infinity: -1 / 104 is -1, not 0.
 i16 floorDivide(i16 numerator, i16 denominator) {
   int quotient = numerator / denominator;
@@ -25,7 +21,7 @@ i16 floorDivide(i16 numerator, i16 denominator) {
 i16 positionClass(const BoardGeometry& b, i16 x, i16 y) {
   const bool onVertical = wrap16(x - b.boardLeft) % b.boxWidth == 0;
   const bool onHorizontal = wrap16(y - b.boardTop) % b.boxHeight == 0;
-  return wrap16((onVertical ? 1 : 0) + (onHorizontal ? 2 : 0));
+  return wrap16((onVertical ? kOnVerticalLine : 0) + (onHorizontal ? kOnHorizontalLine : 0));
 }
 
 i16 boxColumnOf(const BoardGeometry& b, i16 x) {
@@ -37,11 +33,23 @@ i16 boxRowOf(const BoardGeometry& b, i16 y) {
 }
 
 i16 boxColumnRightOf(const BoardGeometry& b, i16 x, i16 y) {
-  return wrap16(boxColumnOf(b, x) + (positionClass(b, x, y) == 1 ? 1 : 0));
+  return wrap16(boxColumnOf(b, x) + (positionClass(b, x, y) == kOnVerticalLine ? 1 : 0));
 }
 
 i16 boxRowBelowOf(const BoardGeometry& b, i16 x, i16 y) {
-  return wrap16(boxRowOf(b, y) + (positionClass(b, x, y) == 2 ? 1 : 0));
+  return wrap16(boxRowOf(b, y) + (positionClass(b, x, y) == kOnHorizontalLine ? 1 : 0));
+}
+
+int verticalLineX(const BoardGeometry& b, int column) {
+  return b.boxWidth * column + b.boardLeft;
+}
+
+int horizontalLineY(const BoardGeometry& b, int row) {
+  return b.boxHeight * row + b.boardTop;
+}
+
+bool onBoard(const BoardGeometry& b, int x, int y) {
+  return x >= b.boardLeft && x <= b.boardRight && y >= b.boardTop && y <= b.boardBottom;
 }
 
 }  // namespace vorlix

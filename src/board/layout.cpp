@@ -7,10 +7,6 @@ namespace vorlix {
 
 namespace {
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 constexpr i16 kBlocked = -1;
 
 enum class Pattern { None, BottomCorners, FourCorners, TopCorners };
@@ -66,8 +62,8 @@ void findStartCorners(Game& g) {
   for (int r = 0; r < geo.boxesDown && !found; ++r) {
     for (int c = 0; c < geo.boxesAcross && !found; ++c) {
       if (ledger.at(c, r) > 0) {
-        a.playerX = wrap16(geo.boxWidth * c + geo.boardLeft);
-        a.playerY = wrap16(geo.boxHeight * r + geo.boardTop);
+        a.playerX = wrap16(verticalLineX(geo, c));
+        a.playerY = wrap16(horizontalLineY(geo, r));
         found = true;
       }
     }
@@ -80,8 +76,8 @@ void findStartCorners(Game& g) {
   for (int r = geo.boxesDown - 1; r >= 0 && !found; --r) {
     for (int c = geo.boxesAcross - 1; c >= 0 && !found; --c) {
       if (ledger.at(c, r) > 0) {
-        a.seekerX = wrap16((c + 1) * geo.boxWidth + geo.boardLeft);
-        a.seekerY = wrap16((r + 1) * geo.boxHeight + geo.boardTop);
+        a.seekerX = wrap16(verticalLineX(geo, c + 1));
+        a.seekerY = wrap16(horizontalLineY(geo, r + 1));
         found = true;
       }
     }
@@ -119,8 +115,8 @@ void drawGrid(Game& g) {
       if (g.board.ledger.at(c, r) <= 0) {
         continue;  // blocked boxes leave their sides black
       }
-      const int x = geo.boxWidth * c + geo.boardLeft;
-      const int y = geo.boxHeight * r + geo.boardTop;
+      const int x = verticalLineX(geo, c);
+      const int y = horizontalLineY(geo, r);
       g.platform.drawBox(x, y, x + geo.boxWidth, y + geo.boxHeight, g.constants.lineColour);
     }
   }
@@ -128,7 +124,7 @@ void drawGrid(Game& g) {
 
 void setUpBoard(Game& g) {
   Platform& p = g.platform;
-  p.setScreenMode(1, 1);
+  p.setScreenMode(Screen::kGraphicsMode, 1);
   p.clearScreen();
   p.locate(1, 1);
   p.putImageXor(84, 0, g.presentation.bannerImage);

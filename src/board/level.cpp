@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "flow/game.h"
 
@@ -20,33 +20,21 @@ constexpr std::string_view kLevelTableText = " 4,2,4,4,3,12,4,4,4,5,5,5,7,7,7,9,
 constexpr int kFieldSpanAcross = 312;
 constexpr int kFieldSpanDown = 183;
 
-i16 wrap16(int value) {
-  return static_cast<i16>(value);
-}
-
 // INT of a single-precision quotient of two integers.
 int floorQuotient(int numerator, int denominator) {
   return static_cast<int>(
       std::floor(static_cast<float>(numerator) / static_cast<float>(denominator)));
 }
 
-// The next comma-separated item of the table text, converted to the nearest 16-bit integer.
-i16 readTableItem(std::string_view text, std::size_t& at) {
-  const std::size_t end = std::min(text.find(',', at), text.size());
-  const std::string item(text.substr(at, end - at));
-  at = end + 1;
-  const double value = std::round(std::stod(item));
-  return static_cast<i16>(std::clamp(value, -32768.0, 32767.0));
-}
-
 }  // namespace
 
 void loadLevelTable(Game& g) {
-  std::size_t at = 0;
+  const std::vector<i16> items = readNumberList(kLevelTableText);
+  std::size_t next = 0;
   for (LevelBand& band : g.board.levelTable.bands) {
-    band.playerStep = readTableItem(kLevelTableText, at);
-    band.seekerStep = readTableItem(kLevelTableText, at);
-    band.granularity = readTableItem(kLevelTableText, at);
+    band.playerStep = items.at(next++);
+    band.seekerStep = items.at(next++);
+    band.granularity = items.at(next++);
   }
 }
 

@@ -6,11 +6,17 @@ namespace vorlix {
 
 i16 secondsNow(Game& g) {
   const std::string text = g.platform.timeOfDayText();
-  return static_cast<i16>(std::stoi(text.substr(text.size() - 2)));
+  return wrap16(std::stoi(text.substr(text.size() - 2)));
 }
 
 i16 elapsedSeconds(i16 now, i16 mark) {
-  return static_cast<i16>(now >= mark ? now - mark : now + 60 - mark);
+  return wrap16(now >= mark ? now - mark : now + 60 - mark);
+}
+
+void countDownSeconds(Game& g, i16& left, i16& mark) {
+  const i16 now = secondsNow(g);
+  left = wrap16(left - elapsedSeconds(now, mark));
+  mark = now;
 }
 
 void pauseFor(Game& g) {

@@ -7,12 +7,54 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace vorlix {
 
+// The game's integers are 16 bits wide: a sum or product worked out in full is taken back to
+// 16 bits, wrapping round at the ends as the machine's integers do.
 using i16 = std::int16_t;
+constexpr i16 wrap16(int value) {
+  return static_cast<i16>(value);
+}
+
+// ---------------------------------------------------------------- directions
+
+// The ways the man and the seeker head. A man who has not moved yet in this life has none.
+inline constexpr i16 kNoDirection = 0;
+inline constexpr i16 kUp = 1;
+inline constexpr i16 kLeft = 2;
+inline constexpr i16 kDown = 3;
+inline constexpr i16 kRight = 4;
+
+// Up and down, left and right: two directions that differ by exactly 2.
+constexpr bool areOpposite(int direction, int other) {
+  return direction - other == 2 || other - direction == 2;
+}
+constexpr int oppositeDirection(int direction) {
+  return direction <= kLeft ? direction + 2 : direction - 2;
+}
+
+// The pixels of a step of one in a direction, across and down. Whatever is not up, left or down
+// steps right, as the figures' moves always have.
+constexpr int directionDx(int direction) {
+  return direction == kLeft ? -1 : (direction == kUp || direction == kDown ? 0 : 1);
+}
+constexpr int directionDy(int direction) {
+  return direction == kUp ? -1 : (direction == kDown ? 1 : 0);
+}
+
+struct Point {
+  i16 x;
+  i16 y;
+};
+// Where a step of `length` pixels in a direction from (x, y) ends, in 16-bit sums.
+constexpr Point stepFrom(i16 x, i16 y, int direction, int length) {
+  return {wrap16(x + directionDx(direction) * length), wrap16(y + directionDy(direction) * length)};
+}
 
 // ---------------------------------------------------------------- game flow
 
@@ -30,11 +72,19 @@ struct FlowState {
   i16 startLevel = 1;
 };
 
+// The four colours of the graphics screen. The game draws with the three it keeps in
+// `Constants` (set from these at start-up); the background stands for nothing drawn, a blocked
+// box's sides and an open gap.
+inline constexpr i16 kBackgroundColour = 0;
+inline constexpr i16 kCyanColour = 1;
+inline constexpr i16 kRedColour = 2;
+inline constexpr i16 kWhiteColour = 3;
+
 // Fixed values set once at start-up.
 struct Constants {
-  i16 lineColour = 0;
-  i16 paintColour = 0;
-  i16 fillColour = 0;
+  i16 lineColour = 0;   // an unpainted line
+  i16 paintColour = 0;  // a painted line
+  i16 fillColour = 0;   // a completed box
   i16 fieldLeft = 0;
   i16 fieldRight = 0;
   i16 fieldTop = 0;
@@ -78,6 +128,13 @@ struct BoxLedger {
   }
 };
 
+// Where a pixel lies on the grid (positionClass): inside a box, on a vertical or a horizontal
+// line between crossings, or at a crossing, which is on both.
+inline constexpr i16 kInsideBox = 0;
+inline constexpr i16 kOnVerticalLine = 1;
+inline constexpr i16 kOnHorizontalLine = 2;
+inline constexpr i16 kAtCrossing = kOnVerticalLine + kOnHorizontalLine;
+
 struct PlayfieldState {
   LevelTable levelTable;
   i16 levelBand = 0;
@@ -97,7 +154,7 @@ struct ActorState {
   // the man
   i16 playerX = 0;
   i16 playerY = 0;
-  i16 playerDirection = 0;
+  i16 playerDirection = kNoDirection;
   std::string lastKey;
   i16 gapRequested = 0;
   i16 lastStepFromX = 0;
@@ -140,8 +197,10 @@ struct HighScoreEntry {
   float score = 0;
   i16 level = 0;
 };
+// The ten best results.
 struct HighScoreTable {
-  std::array<HighScoreEntry, 10> rows{};
+  static constexpr int kRows = 10;
+  std::array<HighScoreEntry, kRows> rows{};
 };
 
 struct FrontEndState {
@@ -172,10 +231,16 @@ void runProgram(Game& g);  // start-up, then the loop for ever; leaves only by P
 void startUp(Game& g);
 i16 secondsNow(Game& g);
 i16 elapsedSeconds(i16 now, i16 mark);
+// One reading of a countdown in whole seconds: the seconds since `mark` come off `left`, and
+// the reading becomes the new mark.
+void countDownSeconds(Game& g, i16& left, i16& mark);
 void pauseFor(Game& g);
 void atDelay(Game& g);
 // An empty counting loop from 0 to `last` (the game's busy waits; they take no virtual time).
 void emptyCount(int last);
+// The numbers of a table the program carries, written as decimal numbers between commas, each
+// taken to the nearest 16-bit integer; the list ends with the text or at an item "ZZZ".
+std::vector<i16> readNumberList(std::string_view text);
 // Screen set-up: a fresh board, the status line, both figures drawn, sound in the background,
 // no gap open (everything before the wait for the start key).
 void setUpScreen(Game& g);
@@ -198,7 +263,18 @@ i16 boxColumnOf(const BoardGeometry& b, i16 x);
 i16 boxRowOf(const BoardGeometry& b, i16 y);
 i16 boxColumnRightOf(const BoardGeometry& b, i16 x, i16 y);
 i16 boxRowBelowOf(const BoardGeometry& b, i16 x, i16 y);
+// Where vertical line `column` runs across and horizontal line `row` runs down: box (c, r) lies
+// between the lines c and c + 1 and the lines r and r + 1.
+int verticalLineX(const BoardGeometry& b, int column);
+int horizontalLineY(const BoardGeometry& b, int row);
+// True for a point on the board, its outer lines included.
+bool onBoard(const BoardGeometry& b, int x, int y);
 void bookEdge(Game& g, i16 column, i16 row);
+// The inside of a box, clear of its lines by 3 pixels, filled in one colour.
+void fillBoxInside(Game& g, i16 column, i16 row, int colour);
+// A box's figure (the 50 of a completed box, the 100 of the lit one) drawn on the middle of the
+// box as an image of 16 x 8 pixels; a half pixel goes right and down.
+void putImageOnBox(Game& g, i16 column, i16 row, const SpriteImage& image);
 
 // ---- actors (src/actors)
 void movePlayer(Game& g);
@@ -221,6 +297,12 @@ void animateBanner(Game& g);
 void runMainMenu(Game& g);
 void showTitleHeader(Game& g);
 void clearMessageRow(Game& g);
+// Prints `count` blanks from (row, column) on in the colours last set, and puts the cursor back
+// at (row, column).
+void printBlanks(Game& g, int row, int column, int count);
+// Reads keys without waiting until none is left, and throws them away.
+void discardWaitingKeys(Game& g);
+// The same for the menu's prompts, which keep the last key read in `menuKey`: none.
 void flushKeyboard(Game& g);
 std::string upperCaseLetter(const std::string& letter);
 void loadHighScores(Game& g);

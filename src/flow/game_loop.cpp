@@ -14,16 +14,16 @@ void startUp(Game& g) {
   loadSpriteImages(g);
 
   // The "100" of the lit extra point box is the text printed on the fine graphics screen.
-  p.setScreenMode(2);
+  p.setScreenMode(Screen::kFineGraphicsMode);
   p.clearScreen();
   p.locate(1, 1);
   p.printText("100");
   p.getImage(0, 0, 23, 7, g.presentation.bonusPointsImage);
 
   Constants& c = g.constants;
-  c.lineColour = 1;
-  c.paintColour = 2;
-  c.fillColour = 3;
+  c.lineColour = kCyanColour;
+  c.paintColour = kRedColour;
+  c.fillColour = kWhiteColour;
   c.fieldLeft = 4;
   c.fieldRight = 315;
   c.fieldTop = 10;
@@ -43,8 +43,7 @@ namespace {
 // the wait becomes the first key of play.
 void awaitStartKey(Game& g) {
   Platform& p = g.platform;
-  while (!p.readKeyNoWait().empty()) {
-  }
+  discardWaitingKeys(g);
   for (;;) {
     g.flow.typeAheadKey = p.readKeyNoWait();
     if (!g.flow.typeAheadKey.empty()) {
@@ -57,7 +56,7 @@ void awaitStartKey(Game& g) {
 // A man is lost; true when the game is over.
 bool loseMan(Game& g) {
   Platform& p = g.platform;
-  g.flow.livesLeft = static_cast<i16>(g.flow.livesLeft - 1);
+  g.flow.livesLeft = wrap16(g.flow.livesLeft - 1);
   resetBonusBox(g);
   p.playMusic("MF");
   p.playTone(37, 35);
@@ -86,7 +85,7 @@ void playGame(Game& g) {
         // The level count stops at the highest a 16-bit integer holds: that board is played
         // again rather than a negative level, whose boxes would have no width.
         if (g.flow.level < std::numeric_limits<i16>::max()) {
-          g.flow.level = static_cast<i16>(g.flow.level + 1);
+          g.flow.level = wrap16(g.flow.level + 1);
         }
         break;
       }
@@ -103,10 +102,10 @@ void playGame(Game& g) {
 void setUpScreen(Game& g) {
   setUpBoard(g);
   showStatusLine(g);
-  g.actors.playerDirection = 0;
+  g.actors.playerDirection = kNoDirection;
   g.actors.lastKey.clear();
   drawMan(g);
-  g.actors.seekerDirection = 1;
+  g.actors.seekerDirection = kUp;
   drawSeeker(g);
   g.platform.playMusic("MB");
   g.actors.gapSecondsLeft = 0;

@@ -14,7 +14,6 @@ namespace vorlix {
 namespace {
 
 constexpr int kFileNumber = 1;
-constexpr int kRows = 10;
 
 // Closes the high-score file; a close that fails is given up on, not retried.
 void closeQuietly(Platform& p) {
@@ -48,7 +47,7 @@ void loadHighScores(Game& g) {
     p.closeFiles();
     p.openFile(kFileNumber, name, FileMode::Input);
     // The game writes ten records; anything behind the tenth is ignored.
-    for (int i = 0; i < kRows && !p.endOfFile(kFileNumber); ++i) {
+    for (int i = 0; i < HighScoreTable::kRows && !p.endOfFile(kFileNumber); ++i) {
       const std::vector<PrintItem> fields =
           p.readFields(kFileNumber, {FieldType::String, FieldType::Single, FieldType::Integer});
       HighScoreEntry& r = fe.highScores.rows[static_cast<std::size_t>(i)];
@@ -64,7 +63,7 @@ void loadHighScores(Game& g) {
       }
     }
     if (!playerFound) {
-      HighScoreEntry& last = fe.highScores.rows[kRows - 1];
+      HighScoreEntry& last = fe.highScores.rows[HighScoreTable::kRows - 1];
       last.initials = fe.playerInitials;
       last.score = 0;
     }

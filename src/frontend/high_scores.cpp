@@ -11,8 +11,6 @@ namespace vorlix {
 
 namespace {
 
-constexpr int kRows = 10;
-
 HighScoreEntry& row(Game& g, int index) {
   return g.frontEnd.highScores.rows[static_cast<std::size_t>(index)];
 }
@@ -22,7 +20,7 @@ HighScoreEntry& row(Game& g, int index) {
 // else's, and that row is not ours to touch.
 bool playerOwnsSlot(Game& g) {
   const FrontEndState& fe = g.frontEnd;
-  if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= kRows) {
+  if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= HighScoreTable::kRows) {
     return false;
   }
   return row(g, fe.playerSlot).initials == fe.playerInitials;
@@ -33,12 +31,12 @@ bool playerOwnsSlot(Game& g) {
 void sortHighScores(Game& g) {
   // A selection sort with a strict comparison: among equal scores the earliest row is chosen
   // at every step, so the order of ties follows from it. Free rows rank at -1.
-  for (int i = 0; i < kRows - 1; ++i) {
+  for (int i = 0; i < HighScoreTable::kRows - 1; ++i) {
     int m = i;
     if (row(g, m).initials.empty()) {
       row(g, m).score = -1;
     }
-    for (int j = i + 1; j < kRows; ++j) {
+    for (int j = i + 1; j < HighScoreTable::kRows; ++j) {
       if (row(g, j).initials.empty()) {
         row(g, j).score = -1;
       }
@@ -60,22 +58,18 @@ void showHighScores(Game& g) {
   sortHighScores(g);
   // The heading and every row before the first colour change take the colours the caller left:
   // light magenta right after a sign-in, light grey otherwise.
-  p.locate(3, 1);
-  p.printText(std::string(39, ' '), false);
-  p.locate(3, 1);
+  printBlanks(g, 3, 1, 39);
   p.printText("High scores:");
   p.printText("");
-  for (int i = 0; i < kRows; ++i) {
-    p.locate(5 + i, 10);
-    p.printText(std::string(30, ' '), false);
-    p.locate(5 + i, 10);
+  for (int i = 0; i < HighScoreTable::kRows; ++i) {
+    printBlanks(g, 5 + i, 10, 30);
     const HighScoreEntry& r = row(g, i);
     if (r.initials.empty()) {
       continue;
     }
     if (r.initials == fe.playerInitials) {
       p.setColour(14, 0);
-      fe.playerSlot = static_cast<i16>(i);
+      fe.playerSlot = wrap16(i);
     }
     p.printUsing("\\ \\    ######    ##",
                  {r.initials, static_cast<double>(r.score), static_cast<double>(r.level)}, true);
@@ -85,8 +79,7 @@ void showHighScores(Game& g) {
 
 void recordGameResult(Game& g) {
   Platform& p = g.platform;
-  while (!p.readKeyNoWait().empty()) {
-  }
+  discardWaitingKeys(g);  // keys pressed during the game are thrown away
   if (!playerOwnsSlot(g)) {
     return;
   }

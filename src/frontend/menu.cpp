@@ -1,5 +1,6 @@
 // The title header, the main menu and the sign-in of a player by initials.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,8 @@ bool acceptableInitials(const std::string& initials) {
 // four choices.
 void showScoreLineAndChoices(Game& g) {
   Platform& p = g.platform;
-  p.locate(17, 1);
   p.setColour(0, 6);
-  p.printText(std::string(39, ' '), false);
-  p.locate(17, 1);
+  printBlanks(g, 17, 1, 39);
   p.printUsing("Score: ######.             Level: ##",
                {static_cast<double>(g.flow.score), static_cast<double>(g.flow.level)}, true);
   p.locate(19, 1);
@@ -99,7 +98,7 @@ Choice readChoice(Game& g) {
 void showTitleHeader(Game& g) {
   Platform& p = g.platform;
   p.clearScreen();
-  p.setScreenMode(0);
+  p.setScreenMode(Screen::kTextMode);
   p.setWidth(40);
   p.locate(1, 11);
   p.setColour(0, 6);
@@ -112,16 +111,24 @@ void showTitleHeader(Game& g) {
 }
 
 void clearMessageRow(Game& g) {
+  printBlanks(g, kMessageRow, 1, kMessageWidth);
+}
+
+void printBlanks(Game& g, int row, int column, int count) {
   Platform& p = g.platform;
-  p.locate(kMessageRow, 1);
-  p.printText(std::string(kMessageWidth, ' '), false);
-  p.locate(kMessageRow, 1);
+  p.locate(row, column);
+  p.printText(std::string(static_cast<std::size_t>(count), ' '), false);
+  p.locate(row, column);
+}
+
+void discardWaitingKeys(Game& g) {
+  while (!g.platform.readKeyNoWait().empty()) {
+  }
 }
 
 void flushKeyboard(Game& g) {
-  do {
-    g.frontEnd.menuKey = g.platform.readKeyNoWait();
-  } while (!g.frontEnd.menuKey.empty());
+  discardWaitingKeys(g);
+  g.frontEnd.menuKey.clear();  // the last key read: none
 }
 
 std::string upperCaseLetter(const std::string& letter) {
@@ -150,7 +157,7 @@ void runMainMenu(Game& g) {
       case Choice::Play:
         return;
       case Choice::Quit:
-        p.setScreenMode(0, 0, 0);
+        p.setScreenMode(Screen::kTextMode, 0, 0);
         p.setWidth(80);
         p.setColour(14, 0);
         p.clearScreen();

@@ -93,7 +93,6 @@ class Platform {
   float randomNumber();         // [0, 1)
   int readModelByte() const { return modelByte_; }
   void setModelByte(int value) { modelByte_ = value; }
-  int freeStringSpace() { return 60000; }
   [[noreturn]] void endProgram();
   // Lets the backend idle while the game polls the keyboard or the clock: for Key until a key
   // may have arrived, for Clock until the seconds reading may have changed.

@@ -17,7 +17,7 @@ constexpr std::int64_t kBannerHoldMicros = 25000;
 
 void animateBanner(Game& g) {
   Platform& p = g.platform;
-  p.setScreenMode(1, 1);
+  p.setScreenMode(Screen::kGraphicsMode, 1);
   p.clearScreen();
   const SpriteImage& banner = g.presentation.bannerImage;
   for (int y = g.constants.fieldBottom - 10; y >= 0; y -= kRiseStep) {

@@ -1,10 +1,5 @@
 // The images the game carries, how they are loaded, and the drawing of the man and the seeker.
 
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "flow/game.h"
@@ -52,31 +47,15 @@ constexpr std::string_view kBannerImageTable =
     "-21846,21845,21845,21845,21845,21845,21845,23125,-21846,-21846,-21846,-21846,-21846,"
     "-21846,ZZZ";
 
-// Reads a table item by item into the image's store until "ZZZ".
-void loadImage(std::string_view table, SpriteImage& image) {
-  image.elements.clear();
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t end = std::min(table.find(',', at), table.size());
-    const std::string item(table.substr(at, end - at));
-    at = end + 1;
-    if (item == "ZZZ") {
-      return;
-    }
-    const double value = std::round(std::stod(item));
-    image.elements.push_back(static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0)));
-  }
-}
-
 }  // namespace
 
 void loadSpriteImages(Game& g) {
   PresentationState& s = g.presentation;
-  loadImage(kManImageTable, s.manImage);
-  loadImage(kSeekerImageTable, s.seekerImage);
-  loadImage(kBoxPointsImageTable, s.boxPointsImage);
-  loadImage(kGapSignImageTable, s.gapSignImage);
-  loadImage(kBannerImageTable, s.bannerImage);
+  s.manImage.elements = readNumberList(kManImageTable);
+  s.seekerImage.elements = readNumberList(kSeekerImageTable);
+  s.boxPointsImage.elements = readNumberList(kBoxPointsImageTable);
+  s.gapSignImage.elements = readNumberList(kGapSignImageTable);
+  s.bannerImage.elements = readNumberList(kBannerImageTable);
 }
 
 void drawMan(Game& g) {

@@ -23,7 +23,7 @@ void showStatusLine(Game& g) {
   }
   // One man per call; the row shows him from the next call on.
   f.lastLifeMark = std::floor(f.score / perLife) * perLife;
-  f.livesLeft = static_cast<i16>(f.livesLeft + 1);
+  f.livesLeft = wrap16(f.livesLeft + 1);
   p.playMusic("C16D16E16F16E16D16C16");
 }
 

@@ -13,13 +13,7 @@ namespace vorlix {
 
 namespace {
 
-constexpr int kDx[5] = {0, 0, -1, 0, 1};  // by direction: 1 up, 2 left, 3 down, 4 right
-constexpr int kDy[5] = {0, -1, 0, 1, 0};
 constexpr int kFar = std::numeric_limits<int>::max() / 4;
-
-int opposite(int direction) {
-  return direction <= 2 ? direction + 2 : direction - 2;
-}
 
 // The figures' images reach 4 pixels left and up and 3 right and down of their places; the
 // screen under them shows mixed colours.
@@ -64,9 +58,9 @@ struct AutoPlayer::Plan {
     scanStretches(g);
   }
 
-  int x(int node) const { return b.boardLeft + (node % across) * b.boxWidth; }
-  int y(int node) const { return b.boardTop + (node / across) * b.boxHeight; }
-  int length(int direction) const { return kDx[direction] != 0 ? b.boxWidth : b.boxHeight; }
+  int x(int node) const { return verticalLineX(b, node % across); }
+  int y(int node) const { return horizontalLineY(b, node / across); }
+  int length(int direction) const { return directionDx(direction) != 0 ? b.boxWidth : b.boxHeight; }
   int nodeAt(int px, int py) const {
     const int dx = px - b.boardLeft;
     const int dy = py - b.boardTop;
@@ -80,21 +74,21 @@ struct AutoPlayer::Plan {
   bool ends(int px, int py, int direction, int& ahead, int& behind) const {
     const int dx = px - b.boardLeft;
     const int dy = py - b.boardTop;
-    if (kDx[direction] != 0) {
+    if (directionDx(direction) != 0) {
       if (dy % b.boxHeight != 0 || dx % b.boxWidth == 0) {
         return false;
       }
       const int row = dy / b.boxHeight;
       const int left = row * across + dx / b.boxWidth;
-      ahead = kDx[direction] > 0 ? left + 1 : left;
-      behind = kDx[direction] > 0 ? left : left + 1;
+      ahead = directionDx(direction) > 0 ? left + 1 : left;
+      behind = directionDx(direction) > 0 ? left : left + 1;
     } else {
       if (dx % b.boxWidth != 0 || dy % b.boxHeight == 0) {
         return false;
       }
       const int top = (dy / b.boxHeight) * across + dx / b.boxWidth;
-      ahead = kDy[direction] > 0 ? top + across : top;
-      behind = kDy[direction] > 0 ? top : top + across;
+      ahead = directionDy(direction) > 0 ? top + across : top;
+      behind = directionDy(direction) > 0 ? top : top + across;
     }
     return ahead >= 0 && ahead < nodes && behind >= 0 && behind < nodes;
   }
@@ -111,27 +105,28 @@ struct AutoPlayer::Plan {
     for (int node = 0; node < nodes; ++node) {
       const int column = node % across;
       const int row = node / across;
-      for (int direction : {3, 4}) {  // each stretch once, from its upper or left end
-        if ((direction == 4 && column == b.boxesAcross) || (direction == 3 && row == b.boxesDown)) {
+      for (int direction : {kDown, kRight}) {  // each stretch once, from its upper or left end
+        if ((direction == kRight && column == b.boxesAcross) ||
+            (direction == kDown && row == b.boxesDown)) {
           continue;
         }
-        const int other = direction == 4 ? node + 1 : node + across;
+        const int other = direction == kRight ? node + 1 : node + across;
         const int x1 = x(node), y1 = y(node), x2 = x(other), y2 = y(other);
         bool open = true;
         int cyan = 0;
         const int points = length(direction) / step;
         for (int k = 0; k <= points && open; ++k) {
-          const int px = x1 + kDx[direction] * k * step;
-          const int py = y1 + kDy[direction] * k * step;
+          const int px = x1 + directionDx(direction) * k * step;
+          const int py = y1 + directionDy(direction) * k * step;
           if (underFigure(px, py, a.playerX, a.playerY) ||
               underFigure(px, py, a.seekerX, a.seekerY)) {
             continue;
           }
           const int colour = p.readPixel(px, py);
-          if (colour == 0) {
+          if (colour == kBackgroundColour) {
             open = false;  // not drawn, or cut by a gap
           }
-          if (colour == 1 && k > 0 && k < points) {
+          if (colour == g.constants.lineColour && k > 0 && k < points) {
             ++cyan;
           }
         }
@@ -143,11 +138,11 @@ struct AutoPlayer::Plan {
           continue;
         }
         neighbour[static_cast<std::size_t>(node)][static_cast<std::size_t>(direction)] = other;
-        neighbour[static_cast<std::size_t>(other)][static_cast<std::size_t>(opposite(direction))] =
-            node;
+        neighbour[static_cast<std::size_t>(other)]
+                 [static_cast<std::size_t>(oppositeDirection(direction))] = node;
         unpainted[static_cast<std::size_t>(node)][static_cast<std::size_t>(direction)] = cyan;
-        unpainted[static_cast<std::size_t>(other)][static_cast<std::size_t>(opposite(direction))] =
-            cyan;
+        unpainted[static_cast<std::size_t>(other)]
+                 [static_cast<std::size_t>(oppositeDirection(direction))] = cyan;
       }
     }
   }
@@ -159,7 +154,7 @@ struct AutoPlayer::Plan {
                 const std::function<bool(int, int)>& allowed) const {
     distance.assign(static_cast<std::size_t>(nodes), kFar);
     if (first != nullptr) {
-      first->assign(static_cast<std::size_t>(nodes), 0);
+      first->assign(static_cast<std::size_t>(nodes), kNoDirection);
     }
     std::vector<bool> done(static_cast<std::size_t>(nodes), false);
     for (const auto& [node, d] : starts) {
@@ -184,7 +179,7 @@ struct AutoPlayer::Plan {
       if (!allowed(u, distance[ui])) {
         continue;
       }
-      for (int direction = 1; direction <= 4; ++direction) {
+      for (int direction = kUp; direction <= kRight; ++direction) {
         const int v = neighbour[ui][static_cast<std::size_t>(direction)];
         if (v < 0) {
           continue;
@@ -194,7 +189,7 @@ struct AutoPlayer::Plan {
         if (d < distance[vi]) {
           distance[vi] = d;
           if (first != nullptr) {
-            (*first)[vi] = (*first)[ui] != 0 ? (*first)[ui] : direction;
+            (*first)[vi] = (*first)[ui] != kNoDirection ? (*first)[ui] : direction;
           }
         }
       }
@@ -241,7 +236,7 @@ int AutoPlayer::chooseAtCrossing(const Game& g, const Plan& plan) {
                 [&](int node, int d) { return node == start || safe(node, d); });
 
   // The nearest stretch with paint still to do that can be reached ahead of the seeker.
-  int bestDirection = 0;
+  int bestDirection = kNoDirection;
   int bestDistance = kFar;
   int bestCyan = 0;
   for (int u = 0; u < plan.nodes; ++u) {
@@ -249,7 +244,7 @@ int AutoPlayer::chooseAtCrossing(const Game& g, const Plan& plan) {
     if (distance[ui] >= kFar || (u != start && !safe(u, distance[ui]))) {
       continue;
     }
-    for (int direction = 1; direction <= 4; ++direction) {
+    for (int direction = kUp; direction <= kRight; ++direction) {
       const auto di = static_cast<std::size_t>(direction);
       const int cyan = plan.unpainted[ui][di];
       const int v = plan.neighbour[ui][di];
@@ -266,14 +261,14 @@ int AutoPlayer::chooseAtCrossing(const Game& g, const Plan& plan) {
       }
     }
   }
-  if (bestDirection != 0) {
+  if (bestDirection != kNoDirection) {
     return bestDirection;
   }
 
   // Nothing to paint in safety: run to the neighbour the seeker is farthest from.
   double bestLead = -1e18;
   const auto si = static_cast<std::size_t>(start);
-  for (int direction = 1; direction <= 4; ++direction) {
+  for (int direction = kUp; direction <= kRight; ++direction) {
     const int v = plan.neighbour[si][static_cast<std::size_t>(direction)];
     if (v < 0) {
       continue;
@@ -285,13 +280,14 @@ int AutoPlayer::chooseAtCrossing(const Game& g, const Plan& plan) {
       bestDirection = direction;
     }
   }
-  return bestDirection != 0 ? bestDirection : std::max<int>(1, g.actors.playerDirection);
+  return bestDirection != kNoDirection ? bestDirection
+                                       : std::max<int>(kUp, g.actors.playerDirection);
 }
 
 int AutoPlayer::reactBetweenCrossings(const Game& g, const Plan& plan) {
   const ActorState& a = g.actors;
   const int direction = a.playerDirection;
-  if (direction == 0) {
+  if (direction == kNoDirection) {
     return 0;
   }
   int ahead = -1;
@@ -303,13 +299,14 @@ int AutoPlayer::reactBetweenCrossings(const Game& g, const Plan& plan) {
   const int seekerStep = g.board.seekerStep;
 
   // The seeker on the same stretch.
-  const bool sameLine = kDx[direction] != 0 ? a.seekerY == a.playerY : a.seekerX == a.playerX;
-  const int along = kDx[direction] != 0 ? (a.seekerX - a.playerX) * kDx[direction]
-                                        : (a.seekerY - a.playerY) * kDy[direction];
+  const bool sameLine =
+      directionDx(direction) != 0 ? a.seekerY == a.playerY : a.seekerX == a.playerX;
+  const int along = directionDx(direction) != 0 ? (a.seekerX - a.playerX) * directionDx(direction)
+                                                : (a.seekerY - a.playerY) * directionDy(direction);
   const int toAhead = std::abs(plan.x(ahead) - a.playerX) + std::abs(plan.y(ahead) - a.playerY);
   const int toBehind = plan.length(direction) - toAhead;
   if (sameLine && along > 0 && along <= toAhead) {
-    return opposite(direction);
+    return oppositeDirection(direction);
   }
   const bool canCut = a.gapSecondsLeft == 0 && g.board.gapTime != 0;
   if (sameLine && along < 0 && -along <= toBehind && a.seekerDirection == direction &&
@@ -323,7 +320,7 @@ int AutoPlayer::reactBetweenCrossings(const Game& g, const Plan& plan) {
            ticksFor(pixels, manStep);
   };
   if (lead(ahead, toAhead) <= kMargin && lead(behind, toBehind) > lead(ahead, toAhead) + 1.0) {
-    return opposite(direction);
+    return oppositeDirection(direction);
   }
   return 0;
 }
@@ -354,7 +351,7 @@ std::optional<Key> AutoPlayer::nextKey(const Game& g) {
       return Key{'a', 0};
     }
     if (chance(300)) {
-      return directionKey(static_cast<int>(random() % 4) + 1, style);
+      return directionKey(kUp + static_cast<int>(random() % 4), style);
     }
     if (a.gapSecondsLeft == 0 && chance(400)) {
       return Key{chance(2) ? ' ' : '\r', 0};
@@ -371,7 +368,7 @@ std::optional<Key> AutoPlayer::nextKey(const Game& g) {
   } else {
     int ahead = -1;
     int behind = -1;
-    if (a.seekerDirection >= 1 && a.seekerDirection <= 4 &&
+    if (a.seekerDirection >= kUp && a.seekerDirection <= kRight &&
         plan.ends(a.seekerX, a.seekerY, a.seekerDirection, ahead, behind)) {
       seekerStarts.emplace_back(
           ahead, std::abs(plan.x(ahead) - a.seekerX) + std::abs(plan.y(ahead) - a.seekerY));
@@ -380,14 +377,14 @@ std::optional<Key> AutoPlayer::nextKey(const Game& g) {
   plan.shortest(plan.seekerDistance, nullptr, seekerStarts, [](int, int) { return true; });
   // The stretch the seeker is on is no way for the man.
   if (seekerNode < 0) {
-    for (int direction = 1; direction <= 4; ++direction) {
+    for (int direction = kUp; direction <= kRight; ++direction) {
       int ahead = -1;
       int behind = -1;
       if (!plan.ends(a.seekerX, a.seekerY, direction, ahead, behind)) {
         continue;
       }
       plan.neighbour[static_cast<std::size_t>(ahead)]
-                    [static_cast<std::size_t>(opposite(direction))] = -1;
+                    [static_cast<std::size_t>(oppositeDirection(direction))] = -1;
       plan.neighbour[static_cast<std::size_t>(behind)][static_cast<std::size_t>(direction)] = -1;
     }
   }
@@ -396,9 +393,9 @@ std::optional<Key> AutoPlayer::nextKey(const Game& g) {
     if (plan.manNode < 0) {
       return std::nullopt;
     }
-    int best = 0;
+    int best = kNoDirection;
     int bestDistance = kFar;
-    for (int direction = 1; direction <= 4; ++direction) {
+    for (int direction = kUp; direction <= kRight; ++direction) {
       const int v = plan.neighbour[static_cast<std::size_t>(plan.manNode)]
                                   [static_cast<std::size_t>(direction)];
       if (v >= 0 && plan.seekerDistance[static_cast<std::size_t>(v)] < bestDistance) {
@@ -406,7 +403,7 @@ std::optional<Key> AutoPlayer::nextKey(const Game& g) {
         best = direction;
       }
     }
-    return best != 0 ? std::optional<Key>(directionKey(best, style)) : std::nullopt;
+    return best != kNoDirection ? std::optional<Key>(directionKey(best, style)) : std::nullopt;
   }
   if (plan.manNode >= 0) {
     const int direction = chooseAtCrossing(g, plan);
@@ -454,7 +451,7 @@ class SoakHost final : public HeadlessHost {
       fail("the game keeps waiting for keys: " + row25());
     }
     const Screen& screen = game_->platform.screen();
-    if (screen.mode() == 1) {
+    if (screen.mode() == Screen::kGraphicsMode) {
       onScreenStart();
       keyboard.push(player_.startKey(*game_));
       return;
@@ -543,7 +540,7 @@ class SoakHost final : public HeadlessHost {
     report_.levels.insert(g.flow.level);
     report_.highestLevel = std::max<int>(report_.highestLevel, g.flow.level);
     snapshot();
-    if (g.platform.readPixel(0, 0) != 0) {
+    if (g.platform.readPixel(0, 0) != kBackgroundColour) {
       fail("the ON sign stands on a fresh board");
     }
     checkLedger(false);
@@ -560,9 +557,9 @@ class SoakHost final : public HeadlessHost {
   void checkOnLine(const char* who, int x, int y, int step) {
     const BoardGeometry& b = game_->board.geometry;
     std::ostringstream s;
-    if (x < b.boardLeft || x > b.boardRight || y < b.boardTop || y > b.boardBottom) {
+    if (!onBoard(b, x, y)) {
       s << who << " off the board";
-    } else if (positionClass(b, static_cast<i16>(x), static_cast<i16>(y)) == 0) {
+    } else if (positionClass(b, static_cast<i16>(x), static_cast<i16>(y)) == kInsideBox) {
       s << who << " inside a box, on no line";
     } else if (step <= 0 || (x - b.boardLeft) % step != 0 || (y - b.boardTop) % step != 0) {
       s << who << " off the lattice of his step " << step;
@@ -619,7 +616,7 @@ class SoakHost final : public HeadlessHost {
       ++gameGaps_;
       ++report_.gaps;
     }
-    const bool signShown = g.platform.readPixel(0, 0) == 2;
+    const bool signShown = g.platform.readPixel(0, 0) == kRedColour;  // the sign's red corner
     if (signShown != (a.gapSecondsLeft != 0)) {
       fail(signShown ? "the ON sign shows with no gap open" : "a gap is open without its ON sign");
     }

@@ -32,7 +32,7 @@ class AutoPlayer {
   struct Plan;
   std::uint32_t random();
   bool chance(std::uint32_t oneIn) { return random() % oneIn == 0; }
-  // The direction (1 up, 2 left, 3 down, 4 right) to take from the crossing the man stands on.
+  // The direction to take from the crossing the man stands on.
   int chooseAtCrossing(const Game& g, const Plan& plan);
   // Between crossings: 0 to keep going, a direction to turn back, or -1 to cut a gap.
   int reactBetweenCrossings(const Game& g, const Plan& plan);
