@@ -121,11 +121,12 @@ struct BoardGeometry {
 // blocked (-1). Never cleared between boards: only the current board's entries are read.
 struct BoxLedger {
   static constexpr int kSize = 21;
-  std::array<i16, kSize * kSize> entries{};
-  i16& at(int column, int row) { return entries[static_cast<std::size_t>(row * kSize + column)]; }
-  i16 at(int column, int row) const {
-    return entries[static_cast<std::size_t>(row * kSize + column)];
+  std::array<i16, std::size_t{kSize} * kSize> entries{};
+  static std::size_t index(int column, int row) {
+    return static_cast<std::size_t>(row) * kSize + static_cast<std::size_t>(column);
   }
+  i16& at(int column, int row) { return entries[index(column, row)]; }
+  i16 at(int column, int row) const { return entries[index(column, row)]; }
 };
 
 // Where a pixel lies on the grid (positionClass): inside a box, on a vertical or a horizontal

@@ -126,7 +126,9 @@ class Screen {
   void resetCells();
   void requireGraphics() const;
   int colourMask() const { return mode_ == kGraphicsMode ? 3 : 1; }
-  int textColour() const { return mode_ == kGraphicsMode ? 3 : 1; }  // of text on the graphics screens
+  int textColour() const {
+    return mode_ == kGraphicsMode ? 3 : 1;
+  }  // of text on the graphics screens
   Cell& cellAt(int row, int column);
   std::uint8_t& pixelAt(int x, int y);
   void touch() { ++version_; }
