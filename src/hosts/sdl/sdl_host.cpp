@@ -149,8 +149,7 @@ int localSecondOfDay() {
 
 }  // namespace
 
-SdlHost::SdlHost()
-    : start_(std::chrono::steady_clock::now()), startSecondOfDay_(localSecondOfDay()) {
+SdlHost::Library::Library() {
   // Only drivers that show a window on a screen; SDL_VIDEODRIVER still names any other.
   // (Wayland only where a compositor is named: its library complains aloud otherwise.)
   SDL_SetHintWithPriority(
@@ -160,7 +159,14 @@ SdlHost::SdlHost()
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw WindowError(SDL_GetError());
   }
+}
 
+SdlHost::Library::~Library() {
+  SDL_Quit();
+}
+
+SdlHost::SdlHost()
+    : start_(std::chrono::steady_clock::now()), startSecondOfDay_(localSecondOfDay()) {
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_GetDisplayBounds(0, &usable);
@@ -172,9 +178,7 @@ SdlHost::SdlHost()
       SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
                        windowedHeight_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    const std::string reason = SDL_GetError();
-    SDL_Quit();
-    throw WindowError(reason);
+    throw WindowError(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
   const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
@@ -187,7 +191,6 @@ SdlHost::SdlHost()
     if (renderer_ == nullptr) {
       const std::string reason = SDL_GetError();
       SDL_DestroyWindow(window_);
-      SDL_Quit();
       throw WindowError(reason);
     }
     processorScaling_ = renderedByProcessor(renderer_);
@@ -206,7 +209,6 @@ SdlHost::SdlHost()
     if (SDL_GetWindowSurface(window_) == nullptr) {
       const std::string reason = SDL_GetError();
       SDL_DestroyWindow(window_);
-      SDL_Quit();
       throw WindowError(reason);
     }
   }
@@ -240,7 +242,6 @@ SdlHost::~SdlHost() {
     SDL_DestroyRenderer(renderer_);
   }
   SDL_DestroyWindow(window_);
-  SDL_Quit();
 }
 
 std::int64_t SdlHost::nowMicros() {

@@ -50,6 +50,15 @@ class SdlHost : public Host {
   void toneScheduled(const Tone& tone) override;
 
  private:
+  // SDL itself: started before the window and stopped after everything opened on it.
+  class Library {
+   public:
+    Library();  // WindowError when SDL cannot start
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+  };
+
   void openDevices();
   void openAudio();
   void fillAudio(std::int16_t* samples, int count);
@@ -77,6 +86,7 @@ class SdlHost : public Host {
 
   std::chrono::steady_clock::time_point start_;
   int startSecondOfDay_ = 0;
+  Library library_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
