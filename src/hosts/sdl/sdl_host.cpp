@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -17,10 +16,6 @@ namespace {
 
 constexpr int kSampleRate = 48000;
 constexpr int kAudioBufferSamples = 512;  // some 11 ms
-// Longest single sleep: the program looks at its window at least this often.
-constexpr std::int64_t kLongestSleepMicros = 250000;
-// With a gamepad attached SDL must look at it itself; the program then naps in short steps.
-constexpr std::int64_t kPadNapMicros = 8000;
 
 PhysicalKey physicalKey(SDL_Scancode code) {
   switch (code) {
@@ -140,13 +135,6 @@ bool graphicsDeviceMayExist() {
   return false;
 }
 
-int localSecondOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
-
 }  // namespace
 
 SdlHost::Library::Library() {
@@ -165,8 +153,7 @@ SdlHost::Library::~Library() {
   SDL_Quit();
 }
 
-SdlHost::SdlHost()
-    : start_(std::chrono::steady_clock::now()), startSecondOfDay_(localSecondOfDay()) {
+SdlHost::SdlHost() {
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_GetDisplayBounds(0, &usable);
@@ -245,9 +232,7 @@ SdlHost::~SdlHost() {
 }
 
 std::int64_t SdlHost::nowMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                               start_)
-      .count();
+  return clock_.nowMicros();
 }
 
 void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
@@ -297,7 +282,7 @@ void SdlHost::audioCallback(void* host, std::uint8_t* stream, int length) {
 
 void SdlHost::fillAudio(std::int16_t* samples, int count) {
   const auto n = static_cast<std::size_t>(count);
-  synth_->render(playback_->nextBuffer(nowMicros(), n), std::span<std::int16_t>(samples, n));
+  synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), std::span<std::int16_t>(samples, n));
 }
 
 void SdlHost::toneScheduled(const Tone& tone) {
@@ -440,6 +425,10 @@ void SdlHost::toggleFullscreen() {
 
 void SdlHost::pollInput(Keyboard& keyboard) {
   pump(&keyboard);
+  showIfAsked();
+}
+
+void SdlHost::showIfAsked() {
   if (redraw_) {
     present();
   }
@@ -447,52 +436,12 @@ void SdlHost::pollInput(Keyboard& keyboard) {
 
 // ---------------------------------------------------------------- time
 
-void SdlHost::sleep(std::int64_t untilMicros) {
-  std::int64_t micros = kLongestSleepMicros;
-  if (untilMicros >= 0) {
-    micros = std::clamp<std::int64_t>(untilMicros - nowMicros(), 0, micros);
-  }
-  if (micros <= 0) {
-    return;
-  }
-  if (SDL_NumJoysticks() > 0) {
-    // SDL watches gamepads by looking at them often; a short nap keeps the program idle.
-    SDL_Delay(static_cast<Uint32>((std::min(micros, kPadNapMicros) + 999) / 1000));
-    return;
-  }
-  SDL_WaitEventTimeout(nullptr, static_cast<int>((micros + 999) / 1000));
-}
-
 void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
-  pump(&keyboard);
-  if (why == WaitReason::Key && !keyboard.empty()) {
-    return;
-  }
-  presentIfNeeded();
-  if (why == WaitReason::Key && untilMicros >= 0 && nowMicros() >= untilMicros) {
-    return;
-  }
-  sleep(untilMicros);
-  pump(&keyboard);
-  presentIfNeeded();
-  // Waiting for a key or for the clock breaks the run of ticks; play starts afresh after it.
-  if (why != WaitReason::Sound) {
-    ticks_.restart(nowMicros());
-  }
+  clock_.waitUntil(why, untilMicros, keyboard, *this);
 }
 
 void SdlHost::endTick() {
-  Keyboard* keyboard = platform_ != nullptr ? &platform_->keyboard() : nullptr;
-  pump(keyboard);
-  present();
-  const std::int64_t due = ticks_.endTick(nowMicros());
-  while (nowMicros() < due) {
-    sleep(due);
-    pump(keyboard);
-    if (redraw_) {
-      present();
-    }
-  }
+  clock_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr, *this);
 }
 
 // ---------------------------------------------------------------- picture

@@ -3,7 +3,6 @@
 // The windowed backend: the picture in a resizable window, the speaker on the sound card, the
 // keyboard and gamepads, and real time paced in ticks.
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/sdl_time.h"
 #include "hosts/window/keys.h"
-#include "hosts/window/pacing.h"
 #include "hosts/window/scaling.h"
 #include "hosts/window/synth.h"
 #include "platform/platform.h"
@@ -31,7 +30,7 @@ class WindowError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class SdlHost : public Host {
+class SdlHost : public Host, private SdlClock::Chores {
  public:
   SdlHost();  // opens the window and the sound; WindowError when there is no display
   ~SdlHost() override;
@@ -43,7 +42,7 @@ class SdlHost : public Host {
 
   // Host
   std::int64_t nowMicros() override;
-  int startSecondOfDay() override { return startSecondOfDay_; }
+  int startSecondOfDay() override { return clock_.startSecondOfDay(); }
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
@@ -64,12 +63,16 @@ class SdlHost : public Host {
   void fillAudio(std::int16_t* samples, int count);
   static void audioCallback(void* host, std::uint8_t* stream, int length);
 
+  // SdlClock::Chores
+  void takeEvents(Keyboard* keyboard) override { pump(keyboard); }
+  void show() override { present(); }
+  void showIfNeeded() override { presentIfNeeded(); }
+  void showIfAsked() override;
+
   // Takes every waiting event: keys into the buffer, window changes, gamepads, quitting.
   void pump(Keyboard* keyboard);
   void handle(const SDL_Event& event, Keyboard* keyboard);
   void push(Keyboard* keyboard, const Key& key);
-  // Sleeps until an event arrives or `untilMicros` (< 0: for a while).
-  void sleep(std::int64_t untilMicros);
   void toggleFullscreen();
 
   // Shows the screen when it changed, or when the window needs drawing again.
@@ -84,8 +87,7 @@ class SdlHost : public Host {
   SDL_Texture* scaledOnGraphicsCard(const PictureLayout& layout, int width);
   SDL_Texture* scaledOnProcessor(const PictureLayout& layout);
 
-  std::chrono::steady_clock::time_point start_;
-  int startSecondOfDay_ = 0;
+  SdlClock clock_;
   Library library_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -110,8 +112,6 @@ class SdlHost : public Host {
   std::vector<std::uint8_t> nextRgb_;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
-
-  TickSchedule ticks_{kTickMicros};
 
   bool devicesOpen_ = false;
   std::uint32_t audioDevice_ = 0;
