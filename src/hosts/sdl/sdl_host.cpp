@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <span>
 #include <string_view>
 
 #include "hosts/window/scaling.h"
@@ -13,9 +12,6 @@
 namespace vorlix {
 
 namespace {
-
-constexpr int kSampleRate = 48000;
-constexpr int kAudioBufferSamples = 512;  // some 11 ms
 
 PhysicalKey physicalKey(SDL_Scancode code) {
   switch (code) {
@@ -209,13 +205,10 @@ void SdlHost::openDevices() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     SDL_Log("vorlix: no gamepads: %s", SDL_GetError());
   }
-  openAudio();
+  audio_.open();
 }
 
 SdlHost::~SdlHost() {
-  if (audioDevice_ != 0) {
-    SDL_CloseAudioDevice(audioDevice_);
-  }
   for (auto& [id, pad] : pads_) {
     SDL_GameControllerClose(pad.controller);
   }
@@ -243,55 +236,6 @@ void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-}
-
-// ---------------------------------------------------------------- sound
-
-void SdlHost::openAudio() {
-  // Without a sound card the game plays silently: its timing comes from the clock anyway.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    return;
-  }
-  SDL_AudioSpec want{};
-  want.freq = kSampleRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = kAudioBufferSamples;
-  want.callback = &SdlHost::audioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audioDevice_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  sampleRate_ = have.freq;
-  synth_ = std::make_unique<ToneSynth>(sampleRate_);
-  // A buffer is placed a little more than its own length behind the clock: by the time it is
-  // made, every tone that falls into it is on the timeline.
-  const std::int64_t bufferMicros =
-      static_cast<std::int64_t>(have.samples) * 1'000'000 / sampleRate_;
-  playback_ = std::make_unique<PlaybackClock>(sampleRate_, bufferMicros + 3000);
-  SDL_PauseAudioDevice(audioDevice_, 0);
-}
-
-void SdlHost::audioCallback(void* host, std::uint8_t* stream, int length) {
-  static_cast<SdlHost*>(host)->fillAudio(reinterpret_cast<std::int16_t*>(stream),
-                                         length / static_cast<int>(sizeof(std::int16_t)));
-}
-
-void SdlHost::fillAudio(std::int16_t* samples, int count) {
-  const auto n = static_cast<std::size_t>(count);
-  synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), std::span<std::int16_t>(samples, n));
-}
-
-void SdlHost::toneScheduled(const Tone& tone) {
-  if (audioDevice_ == 0 || tone.frequency <= 0) {
-    return;
-  }
-  SDL_LockAudioDevice(audioDevice_);
-  synth_->add(tone);
-  SDL_UnlockAudioDevice(audioDevice_);
 }
 
 // ---------------------------------------------------------------- input

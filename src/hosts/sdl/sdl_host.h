@@ -5,15 +5,14 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_time.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/scaling.h"
-#include "hosts/window/synth.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
@@ -46,7 +45,7 @@ class SdlHost : public Host, private SdlClock::Chores {
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
-  void toneScheduled(const Tone& tone) override;
+  void toneScheduled(const Tone& tone) override { audio_.toneScheduled(tone); }
 
  private:
   // SDL itself: started before the window and stopped after everything opened on it.
@@ -59,9 +58,6 @@ class SdlHost : public Host, private SdlClock::Chores {
   };
 
   void openDevices();
-  void openAudio();
-  void fillAudio(std::int16_t* samples, int count);
-  static void audioCallback(void* host, std::uint8_t* stream, int length);
 
   // SdlClock::Chores
   void takeEvents(Keyboard* keyboard) override { pump(keyboard); }
@@ -113,18 +109,15 @@ class SdlHost : public Host, private SdlClock::Chores {
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
 
-  bool devicesOpen_ = false;
-  std::uint32_t audioDevice_ = 0;
-  int sampleRate_ = 48000;
-  std::unique_ptr<ToneSynth> synth_;
-  std::unique_ptr<PlaybackClock> playback_;
-
   bool dropText_ = false;  // the next text belongs to a key already handled
   struct Pad {
     _SDL_GameController* controller = nullptr;
     StickArrows stick;
   };
   std::map<std::int32_t, Pad> pads_;
+
+  bool devicesOpen_ = false;
+  SdlAudio audio_{clock_};
 };
 
 }  // namespace vorlix
