@@ -5,29 +5,18 @@
 
 #include <cstdint>
 #include <map>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_time.h"
+#include "hosts/sdl/sdl_video.h"
 #include "hosts/window/keys.h"
-#include "hosts/window/scaling.h"
 #include "platform/platform.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 struct _SDL_GameController;
 union SDL_Event;
 
 namespace vorlix {
-
-// The window could not be opened; the message is the system's reason.
-class WindowError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class SdlHost : public Host, private SdlClock::Chores {
  public:
@@ -62,52 +51,23 @@ class SdlHost : public Host, private SdlClock::Chores {
   // SdlClock::Chores
   void takeEvents(Keyboard* keyboard) override { pump(keyboard); }
   void show() override { present(); }
-  void showIfNeeded() override { presentIfNeeded(); }
+  void showIfNeeded() override;
   void showIfAsked() override;
 
   // Takes every waiting event: keys into the buffer, window changes, gamepads, quitting.
   void pump(Keyboard* keyboard);
   void handle(const SDL_Event& event, Keyboard* keyboard);
   void push(Keyboard* keyboard, const Key& key);
-  void toggleFullscreen();
 
-  // Shows the screen when it changed, or when the window needs drawing again.
-  void presentIfNeeded();
+  // The screen the game draws on; none before a Platform stands on this host.
+  const Screen* screen() const;
+  // Shows the screen when the player would see a difference, or when the window needs drawing
+  // again; the devices open after the first picture.
   void present();
-  // Takes the screen's picture; false when the player would see no difference.
-  bool takeScreen();
-  void presentWithRenderer();
-  // Draws into the window's own pixels; with `onlyChangedRows`, just the rows that changed
-  // since the last picture.
-  void presentOnSurface(bool onlyChangedRows);
-  SDL_Texture* scaledOnGraphicsCard(const PictureLayout& layout, int width);
-  SDL_Texture* scaledOnProcessor(const PictureLayout& layout);
 
   SdlClock clock_;
   Library library_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
-  SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
-                                          // on the processor, the finished picture)
-  int screenTextureWidth_ = 0;
-  int sharpWidth_ = 0;
-  int sharpHeight_ = 0;
-  bool pictureStale_ = true;  // the textures do not hold rgb_ yet
-  bool processorScaling_ = false;
-  SharpScaler scaler_;
-  std::vector<std::uint32_t> frame_;  // the scaled picture, drawn on the processor
-  const void* frameSurface_ = nullptr;
-  PixelRect framePlace_;
-  std::vector<std::uint8_t> drawnRgb_;  // the picture in the window's pixels
-  std::uint64_t shownVersion_ = 0;
-  int shownWidth_ = 0;
-  bool everShown_ = false;
-  bool redraw_ = true;
-  std::vector<std::uint8_t> rgb_;  // the picture shown
-  std::vector<std::uint8_t> nextRgb_;
-  int windowedWidth_ = 0;
-  int windowedHeight_ = 0;
+  SdlVideo video_;
 
   bool dropText_ = false;  // the next text belongs to a key already handled
   struct Pad {
