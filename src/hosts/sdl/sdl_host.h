@@ -1,20 +1,17 @@
 #pragma once
 
 // The windowed backend: the picture in a resizable window, the speaker on the sound card, the
-// keyboard and gamepads, and real time paced in ticks.
+// keyboard and gamepads, and real time paced in ticks. Each is a part of its own; the host
+// starts SDL, puts the parts together and answers the services' calls with them.
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_time.h"
 #include "hosts/sdl/sdl_video.h"
-#include "hosts/window/keys.h"
 #include "platform/platform.h"
-
-struct _SDL_GameController;
-union SDL_Event;
 
 namespace vorlix {
 
@@ -49,15 +46,10 @@ class SdlHost : public Host, private SdlClock::Chores {
   void openDevices();
 
   // SdlClock::Chores
-  void takeEvents(Keyboard* keyboard) override { pump(keyboard); }
+  void takeEvents(Keyboard* keyboard) override;
   void show() override { present(); }
   void showIfNeeded() override;
   void showIfAsked() override;
-
-  // Takes every waiting event: keys into the buffer, window changes, gamepads, quitting.
-  void pump(Keyboard* keyboard);
-  void handle(const SDL_Event& event, Keyboard* keyboard);
-  void push(Keyboard* keyboard, const Key& key);
 
   // The screen the game draws on; none before a Platform stands on this host.
   const Screen* screen() const;
@@ -65,19 +57,14 @@ class SdlHost : public Host, private SdlClock::Chores {
   // again; the devices open after the first picture.
   void present();
 
+  // Opened in this order and closed in the reverse: the clock runs from the very start, and
+  // SDL stops only after everything opened on it is closed.
   SdlClock clock_;
   Library library_;
   SdlVideo video_;
-
-  bool dropText_ = false;  // the next text belongs to a key already handled
-  struct Pad {
-    _SDL_GameController* controller = nullptr;
-    StickArrows stick;
-  };
-  std::map<std::int32_t, Pad> pads_;
-
-  bool devicesOpen_ = false;
+  SdlInput input_{video_};
   SdlAudio audio_{clock_};
+  bool devicesOpen_ = false;  // the sound card and the gamepads
 };
 
 }  // namespace vorlix
