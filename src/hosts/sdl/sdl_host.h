@@ -1,37 +1,21 @@
 #pragma once
 
 // The windowed backend: the picture in a resizable window, the speaker on the sound card, the
-// keyboard and gamepads, and real time paced in ticks.
+// keyboard and gamepads, and real time paced in ticks. Each is a part of its own; the host
+// starts SDL, puts the parts together and answers the services' calls with them.
 
-#include <chrono>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "hosts/window/keys.h"
-#include "hosts/window/pacing.h"
-#include "hosts/window/scaling.h"
-#include "hosts/window/synth.h"
+#include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_time.h"
+#include "hosts/sdl/sdl_video.h"
 #include "platform/platform.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct _SDL_GameController;
-union SDL_Event;
 
 namespace vorlix {
 
-// The window could not be opened; the message is the system's reason.
-class WindowError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class SdlHost : public Host {
+class SdlHost : public Host, private SdlClock::Chores {
  public:
   SdlHost();  // opens the window and the sound; WindowError when there is no display
   ~SdlHost() override;
@@ -43,78 +27,44 @@ class SdlHost : public Host {
 
   // Host
   std::int64_t nowMicros() override;
-  int startSecondOfDay() override { return startSecondOfDay_; }
+  int startSecondOfDay() override { return clock_.startSecondOfDay(); }
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
-  void toneScheduled(const Tone& tone) override;
+  void toneScheduled(const Tone& tone) override { audio_.toneScheduled(tone); }
 
  private:
-  void openDevices();
-  void openAudio();
-  void fillAudio(std::int16_t* samples, int count);
-  static void audioCallback(void* host, std::uint8_t* stream, int length);
-
-  // Takes every waiting event: keys into the buffer, window changes, gamepads, quitting.
-  void pump(Keyboard* keyboard);
-  void handle(const SDL_Event& event, Keyboard* keyboard);
-  void push(Keyboard* keyboard, const Key& key);
-  // Sleeps until an event arrives or `untilMicros` (< 0: for a while).
-  void sleep(std::int64_t untilMicros);
-  void toggleFullscreen();
-
-  // Shows the screen when it changed, or when the window needs drawing again.
-  void presentIfNeeded();
-  void present();
-  // Takes the screen's picture; false when the player would see no difference.
-  bool takeScreen();
-  void presentWithRenderer();
-  // Draws into the window's own pixels; with `onlyChangedRows`, just the rows that changed
-  // since the last picture.
-  void presentOnSurface(bool onlyChangedRows);
-  SDL_Texture* scaledOnGraphicsCard(const PictureLayout& layout, int width);
-  SDL_Texture* scaledOnProcessor(const PictureLayout& layout);
-
-  std::chrono::steady_clock::time_point start_;
-  int startSecondOfDay_ = 0;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
-  SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
-                                          // on the processor, the finished picture)
-  int screenTextureWidth_ = 0;
-  int sharpWidth_ = 0;
-  int sharpHeight_ = 0;
-  bool pictureStale_ = true;  // the textures do not hold rgb_ yet
-  bool processorScaling_ = false;
-  SharpScaler scaler_;
-  std::vector<std::uint32_t> frame_;  // the scaled picture, drawn on the processor
-  const void* frameSurface_ = nullptr;
-  PixelRect framePlace_;
-  std::vector<std::uint8_t> drawnRgb_;  // the picture in the window's pixels
-  std::uint64_t shownVersion_ = 0;
-  int shownWidth_ = 0;
-  bool everShown_ = false;
-  bool redraw_ = true;
-  std::vector<std::uint8_t> rgb_;  // the picture shown
-  std::vector<std::uint8_t> nextRgb_;
-  int windowedWidth_ = 0;
-  int windowedHeight_ = 0;
-
-  TickSchedule ticks_{kTickMicros};
-
-  bool devicesOpen_ = false;
-  std::uint32_t audioDevice_ = 0;
-  int sampleRate_ = 48000;
-  std::unique_ptr<ToneSynth> synth_;
-  std::unique_ptr<PlaybackClock> playback_;
-
-  bool dropText_ = false;  // the next text belongs to a key already handled
-  struct Pad {
-    _SDL_GameController* controller = nullptr;
-    StickArrows stick;
+  // SDL itself: started before the window and stopped after everything opened on it.
+  class Library {
+   public:
+    Library();  // WindowError when SDL cannot start
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
   };
-  std::map<std::int32_t, Pad> pads_;
+
+  void openDevices();
+
+  // SdlClock::Chores
+  void takeEvents(Keyboard* keyboard) override;
+  void show() override { present(); }
+  void showIfNeeded() override;
+  void showIfAsked() override;
+
+  // The screen the game draws on; none before a Platform stands on this host.
+  const Screen* screen() const;
+  // Shows the screen when the player would see a difference, or when the window needs drawing
+  // again; the devices open after the first picture.
+  void present();
+
+  // Opened in this order and closed in the reverse: the clock runs from the very start, and
+  // SDL stops only after everything opened on it is closed.
+  SdlClock clock_;
+  Library library_;
+  SdlVideo video_;
+  SdlInput input_{video_};
+  SdlAudio audio_{clock_};
+  bool devicesOpen_ = false;  // the sound card and the gamepads
 };
 
 }  // namespace vorlix

@@ -1,0 +1,39 @@
+#pragma once
+
+// The speaker on the sound card: the device, the buffers it asks for, and the tones the game
+// puts on the speaker's timeline, synthesised into them.
+
+#include <cstdint>
+#include <memory>
+
+#include "hosts/sdl/sdl_time.h"
+#include "hosts/window/synth.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+
+class SdlAudio {
+ public:
+  // Tones are placed on the timeline by `clock`.
+  explicit SdlAudio(const SdlClock& clock) : clock_(clock) {}
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // Opens the sound card and starts playing; without one the game stays silent.
+  void open();
+  // A tone (or rest) was put on the speaker's timeline.
+  void toneScheduled(const Tone& tone);
+
+ private:
+  static void callback(void* audio, std::uint8_t* stream, int length);
+  void fill(std::int16_t* samples, int count);
+
+  const SdlClock& clock_;
+  std::uint32_t device_ = 0;
+  int sampleRate_ = 48000;
+  std::unique_ptr<ToneSynth> synth_;
+  std::unique_ptr<PlaybackClock> playback_;
+};
+
+}  // namespace vorlix

@@ -1,0 +1,390 @@
+#include "hosts/sdl/sdl_video.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vorlix {
+
+namespace {
+
+// True when the pictures are drawn by the processor: SDL's own renderer, or OpenGL emulated
+// in software (a virtual display, a machine without a graphics driver).
+bool renderedByProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) {
+    return true;
+  }
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    return true;
+  }
+  if (std::string_view(info.name).starts_with("opengl")) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name != nullptr) {
+      const std::string_view renderer(reinterpret_cast<const char*>(name));
+      for (const std::string_view soft :
+           {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (renderer.find(soft) != std::string_view::npos) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// False when this machine plainly has no graphics card to draw with: no render node of the
+// kernel's graphics drivers and no NVIDIA device. OpenGL there is emulated on the processor.
+bool graphicsDeviceMayExist() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidia0", error)) {
+    return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Converts the runs of scaled rows in `frame` into `surface` at `place` (after painting it all
+// black first when the `whole` picture is drawn); returns the rectangles written.
+std::vector<SDL_Rect> copyRuns(SDL_Surface* surface, const PixelRect& place,
+                               const std::vector<std::uint32_t>& frame,
+                               const std::vector<std::pair<int, int>>& runs, bool whole) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    throw RuntimeError(SDL_GetError());
+  }
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  std::vector<SDL_Rect> rects;
+  for (const auto& [first, end] : runs) {
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(place.y + first) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(place.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(place.w, end - first, SDL_PIXELFORMAT_RGB888,
+                      &frame[static_cast<std::size_t>(first) * place.w],
+                      place.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                      target, surface->pitch);
+    rects.push_back({place.x, place.y + first, place.w, end - first});
+  }
+  if (SDL_MUSTLOCK(surface)) {
+    SDL_UnlockSurface(surface);
+  }
+  return rects;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the window
+
+SdlVideo::SdlVideo() {
+  openWindow();
+  choosePresenter();
+}
+
+SdlVideo::~SdlVideo() {
+  renderer_.reset();  // the textures and the renderer go before their window
+  SDL_DestroyWindow(window_);
+}
+
+void SdlVideo::openWindow() {
+  SDL_Rect usable{0, 0, 1280, 960};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_GetDisplayBounds(0, &usable);
+  }
+  const int scale = defaultWindowScale(usable.w, usable.h);
+  windowedWidth_ = 320 * scale;
+  windowedHeight_ = 240 * scale;
+  window_ =
+      SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
+                       windowedHeight_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    throw WindowError(SDL_GetError());
+  }
+  SDL_SetWindowMinimumSize(window_, 160, 120);
+}
+
+void SdlVideo::choosePresenter() {
+  const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
+  if (!x11 || graphicsDeviceMayExist()) {
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) {
+      renderer = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer == nullptr) {
+      failOpening();
+    }
+    const bool processorScaling = renderedByProcessor(renderer);
+    if (!processorScaling || !x11) {
+      renderer_.emplace(renderer, processorScaling);
+      return;
+    }
+    SDL_DestroyRenderer(renderer);
+  }
+  // Without a graphics card the processor paints every pixel either way, and an emulated
+  // card costs many times what the picture needs. It is scaled here and goes straight into
+  // the window's pixels, only the rows that changed, and from there to X.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    failOpening();
+  }
+  surface_.emplace(window_);
+}
+
+void SdlVideo::failOpening() {
+  const std::string reason = SDL_GetError();
+  SDL_DestroyWindow(window_);
+  throw WindowError(reason);
+}
+
+void SdlVideo::toggleFullscreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  } else {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  redraw_ = true;
+}
+
+void SdlVideo::renderDeviceReset() {
+  if (renderer_) {
+    renderer_->texturesLost();
+  }
+  redraw_ = true;
+}
+
+void SdlVideo::renderTargetsReset() {
+  if (renderer_) {
+    renderer_->pictureChanged();
+  }
+  redraw_ = true;
+}
+
+// ---------------------------------------------------------------- the picture
+
+bool SdlVideo::takeScreen(const Screen& screen) {
+  if (everShown_ && screen.version() == shownVersion_ && screen.pixelWidth() == shownWidth_) {
+    return false;
+  }
+  shownVersion_ = screen.version();
+  screen.renderRgb(nextRgb_);
+  // Drawing a figure and erasing it again changes nothing the player can see.
+  if (everShown_ && screen.pixelWidth() == shownWidth_ && nextRgb_ == rgb_) {
+    return false;
+  }
+  rgb_.swap(nextRgb_);
+  shownWidth_ = screen.pixelWidth();
+  everShown_ = true;
+  return true;
+}
+
+bool SdlVideo::present(const Screen* screen) {
+  const bool asked = redraw_;
+  redraw_ = false;
+  if (screen == nullptr) {
+    return false;
+  }
+  const bool changed = takeScreen(*screen);
+  if (changed && renderer_) {
+    renderer_->pictureChanged();
+  }
+  if (!changed && !asked) {
+    return false;
+  }
+  // A window nobody can see is not drawn (some drivers would hold the game at the swap).
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    return true;
+  }
+  if (renderer_) {
+    renderer_->present(rgb_, shownWidth_);
+  } else {
+    surface_->present(rgb_, shownWidth_, changed && !asked);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- straight into the window
+
+void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
+                               bool onlyChangedRows) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
+  if (surface == nullptr) {
+    throw RuntimeError(SDL_GetError());
+  }
+  const PictureLayout layout = layoutPicture(surface->w, surface->h, width, Screen::kHeight);
+  const PixelRect& place = layout.place;
+  if (place.w <= 0 || place.h <= 0) {
+    return;
+  }
+  const bool whole = !onlyChangedRows || surface != frameSurface_ || !(place == framePlace_) ||
+                     drawnRgb_.size() != rgb.size();
+  std::vector<std::uint8_t> changed;
+  if (!whole) {
+    changed = changedRows(rgb, width);
+  }
+  frame_.resize(static_cast<std::size_t>(place.w) * place.h);
+  const std::vector<std::pair<int, int>> runs =
+      scaler_.scaleChanged(rgb.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY,
+                           frame_.data(), place.w, place.h, place.w, whole ? nullptr : &changed);
+  const std::vector<SDL_Rect> rects = copyRuns(surface, place, frame_, runs, whole);
+  frameSurface_ = surface;
+  framePlace_ = place;
+  drawnRgb_ = rgb;
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+}
+
+std::vector<std::uint8_t> SurfacePresenter::changedRows(const std::vector<std::uint8_t>& rgb,
+                                                        int width) const {
+  const auto rowBytes = static_cast<std::size_t>(width) * 3;
+  std::vector<std::uint8_t> changed(Screen::kHeight);
+  for (std::size_t y = 0; y < changed.size(); ++y) {
+    changed[y] = std::memcmp(&rgb[y * rowBytes], &drawnRgb_[y * rowBytes], rowBytes) != 0;
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------- with a renderer
+
+RendererPresenter::~RendererPresenter() {
+  texturesLost();
+  SDL_DestroyRenderer(renderer_);
+}
+
+void RendererPresenter::texturesLost() {
+  if (sharpTexture_ != nullptr) {
+    SDL_DestroyTexture(sharpTexture_);
+  }
+  if (screenTexture_ != nullptr) {
+    SDL_DestroyTexture(screenTexture_);
+  }
+  sharpTexture_ = nullptr;
+  screenTexture_ = nullptr;
+  pictureStale_ = true;
+}
+
+void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width) {
+  const int height = Screen::kHeight;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
+                               info.max_texture_height > 0 ? info.max_texture_height : 8192);
+  const PictureLayout layout = layoutPicture(drawableWidth, drawableHeight, width, height, largest);
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (layout.place.w > 0 && layout.place.h > 0) {
+    const SDL_Rect place{layout.place.x, layout.place.y, layout.place.w, layout.place.h};
+    SDL_Texture* picture = processorScaling_ ? scaledOnProcessor(rgb, width, layout)
+                                             : scaledOnGraphicsCard(rgb, width, layout);
+    if (picture != nullptr) {
+      SDL_RenderCopy(renderer_, picture, nullptr, &place);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+SDL_Texture* RendererPresenter::scaledOnGraphicsCard(const std::vector<std::uint8_t>& rgb,
+                                                     int width, const PictureLayout& layout) {
+  updateScreenTexture(rgb, width);
+  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) {
+    pictureStale_ = false;
+    return screenTexture_;  // nearest all the way: still whole, if not as even
+  }
+  const int sharpWidth = width * layout.scaleX;
+  const int sharpHeight = Screen::kHeight * layout.scaleY;
+  if (sharpTexture_ == nullptr || sharpWidth != sharpWidth_ || sharpHeight != sharpHeight_) {
+    if (sharpTexture_ != nullptr) {
+      SDL_DestroyTexture(sharpTexture_);
+    }
+    sharpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      sharpWidth, sharpHeight);
+    if (sharpTexture_ == nullptr) {
+      pictureStale_ = false;
+      return screenTexture_;
+    }
+    SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+    sharpWidth_ = sharpWidth;
+    sharpHeight_ = sharpHeight;
+    pictureStale_ = true;
+  }
+  if (pictureStale_) {
+    SDL_SetRenderTarget(renderer_, sharpTexture_);
+    SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    pictureStale_ = false;
+  }
+  return sharpTexture_;
+}
+
+void RendererPresenter::updateScreenTexture(const std::vector<std::uint8_t>& rgb, int width) {
+  if (screenTexture_ == nullptr || screenTextureWidth_ != width) {
+    if (screenTexture_ != nullptr) {
+      SDL_DestroyTexture(screenTexture_);
+    }
+    screenTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                       SDL_TEXTUREACCESS_STREAMING, width, Screen::kHeight);
+    if (screenTexture_ == nullptr) {
+      throw RuntimeError(SDL_GetError());
+    }
+    SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
+    screenTextureWidth_ = width;
+    pictureStale_ = true;
+  }
+  if (pictureStale_) {
+    SDL_UpdateTexture(screenTexture_, nullptr, rgb.data(), width * 3);
+  }
+}
+
+SDL_Texture* RendererPresenter::scaledOnProcessor(const std::vector<std::uint8_t>& rgb, int width,
+                                                  const PictureLayout& layout) {
+  const int w = layout.place.w;
+  const int h = layout.place.h;
+  if (sharpTexture_ == nullptr || w != sharpWidth_ || h != sharpHeight_) {
+    if (sharpTexture_ != nullptr) {
+      SDL_DestroyTexture(sharpTexture_);
+    }
+    sharpTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (sharpTexture_ == nullptr) {
+      throw RuntimeError(SDL_GetError());
+    }
+    sharpWidth_ = w;
+    sharpHeight_ = h;
+    pictureStale_ = true;
+  }
+  if (pictureStale_) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sharpTexture_, nullptr, &pixels, &pitch) == 0) {
+      scaler_.scale(rgb.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY,
+                    static_cast<std::uint32_t*>(pixels), w, h,
+                    pitch / static_cast<int>(sizeof(std::uint32_t)));
+      SDL_UnlockTexture(sharpTexture_);
+    }
+    pictureStale_ = false;
+  }
+  return sharpTexture_;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,138 @@
+#pragma once
+
+// The picture in a resizable window: the window, the choice of how the picture is scaled and
+// drawn, the screen's picture as last shown, and what happens to the window (a new size,
+// fullscreen, a graphics device that lost its textures).
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "hosts/window/scaling.h"
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace vorlix {
+
+// The window could not be opened; the message is the system's reason.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The picture drawn with SDL's renderer. The graphics card blows the screen up by whole
+// numbers and smooths it down to its place; where the renderer itself draws on the processor,
+// the picture is scaled here and handed over finished.
+class RendererPresenter {
+ public:
+  // Takes `renderer` over.
+  RendererPresenter(SDL_Renderer* renderer, bool processorScaling)
+      : renderer_(renderer), processorScaling_(processorScaling) {}
+  ~RendererPresenter();
+  RendererPresenter(const RendererPresenter&) = delete;
+  RendererPresenter& operator=(const RendererPresenter&) = delete;
+
+  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it.
+  void present(const std::vector<std::uint8_t>& rgb, int width);
+  // The picture changed, or the textures lost what they held.
+  void pictureChanged() { pictureStale_ = true; }
+  // Every texture is gone; they are made again at the next picture.
+  void texturesLost();
+
+ private:
+  SDL_Texture* scaledOnGraphicsCard(const std::vector<std::uint8_t>& rgb, int width,
+                                    const PictureLayout& layout);
+  // Puts the picture into the screen texture, made anew when the screen's width changed.
+  void updateScreenTexture(const std::vector<std::uint8_t>& rgb, int width);
+  SDL_Texture* scaledOnProcessor(const std::vector<std::uint8_t>& rgb, int width,
+                                 const PictureLayout& layout);
+
+  SDL_Renderer* renderer_;
+  bool processorScaling_;
+  SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
+  SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
+                                          // on the processor, the finished picture)
+  int screenTextureWidth_ = 0;
+  int sharpWidth_ = 0;
+  int sharpHeight_ = 0;
+  bool pictureStale_ = true;  // the textures do not hold the picture yet
+  SharpScaler scaler_;
+};
+
+// The picture scaled on the processor and written straight into the window's own pixels; when
+// only some rows changed, just those.
+class SurfacePresenter {
+ public:
+  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+
+  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels; with
+  // `onlyChangedRows`, just the rows that changed since the last picture.
+  void present(const std::vector<std::uint8_t>& rgb, int width, bool onlyChangedRows);
+
+ private:
+  // One flag a screen row: does `rgb` differ there from the picture in the window?
+  std::vector<std::uint8_t> changedRows(const std::vector<std::uint8_t>& rgb, int width) const;
+
+  SDL_Window* window_;
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> frame_;  // the scaled picture, drawn on the processor
+  const void* frameSurface_ = nullptr;
+  PixelRect framePlace_;
+  std::vector<std::uint8_t> drawnRgb_;  // the picture in the window's pixels
+};
+
+class SdlVideo {
+ public:
+  SdlVideo();  // opens the window; WindowError when it cannot
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  SDL_Window* window() const { return window_; }
+
+  // Takes the screen's picture (none: there is no screen yet) and shows it when the player
+  // would see a difference, or when the window needs drawing again. True when there was a
+  // picture for the player: shown, or held back from a window nobody can see.
+  bool present(const Screen* screen);
+  // True when the screen was drawn on since the last picture, or the window needs drawing.
+  bool needsPresenting(const Screen& screen) const {
+    return redraw_ || !everShown_ || screen.version() != shownVersion_;
+  }
+  // True when the window needs drawing again.
+  bool redrawAsked() const { return redraw_; }
+
+  // The window needs drawing again: it was uncovered, resized, shown or restored.
+  void redraw() { redraw_ = true; }
+  void toggleFullscreen();
+  // The graphics device was reset and every texture with it.
+  void renderDeviceReset();
+  // The render targets were reset and lost what they held.
+  void renderTargetsReset();
+
+ private:
+  void openWindow();
+  // Draws with a renderer where the graphics card can scale, else straight into the window.
+  void choosePresenter();
+  // Closes the window and throws WindowError with the system's reason.
+  [[noreturn]] void failOpening();
+  // Takes the screen's picture; false when the player would see no difference.
+  bool takeScreen(const Screen& screen);
+
+  SDL_Window* window_ = nullptr;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
+  bool redraw_ = true;
+  std::uint64_t shownVersion_ = 0;
+  int shownWidth_ = 0;
+  bool everShown_ = false;
+  std::vector<std::uint8_t> rgb_;  // the picture shown
+  std::vector<std::uint8_t> nextRgb_;
+  std::optional<RendererPresenter> renderer_;  // one of the two
+  std::optional<SurfacePresenter> surface_;
+};
+
+}  // namespace vorlix
