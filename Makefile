@@ -2,7 +2,8 @@
 # Both first install whatever Debian packages are missing.
 
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev \
-            libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
+            libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev \
+            clang-format clang-tidy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
@@ -11,7 +12,7 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps run test bench soak fuzz build format install clean
+.PHONY: all deps run test lint bench soak fuzz build format install clean
 
 all: build
 
@@ -41,6 +42,16 @@ test: build $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory lint
+
+# The house rules: every source formatted, and clang-tidy's checks clean on the game, the
+# hosts, the tools and the programs (it reads the test build's compile commands).
+SOURCES = $(shell find src tools apps tests bench fuzz -name '*.cpp' -o -name '*.h')
+lint: $(TEST_DIR)/build.ninja
+	@clang-format --dry-run -Werror $(SOURCES)
+	run-clang-tidy -p $(TEST_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|apps)/' > $(TEST_DIR)/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'warning:|error:' $(TEST_DIR)/clang-tidy.log; exit 1; }
+	@echo "clang-format and clang-tidy: clean"
 
 $(BENCH_DIR)/build.ninja: | deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON
@@ -63,7 +74,7 @@ fuzz: deps $(FUZZ_DIR)/build.ninja
 	bash fuzz/run.sh $(FUZZ_DIR)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $(SOURCES)
 
 install: build
 	cmake --install $(RELEASE_DIR)

@@ -17,7 +17,9 @@ namespace vorlix {
 
 class SdlHost : public Host, private SdlClock::Chores {
  public:
-  SdlHost();  // opens the window and the sound; WindowError when there is no display
+  // Opens the window (the sound and the gamepads follow the first picture); WindowError when
+  // there is no display.
+  SdlHost();
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;

@@ -4,6 +4,8 @@
 // decided in hosts/window/keys.h; here SDL's events are taken and handed on: keys into the
 // keyboard buffer, window changes to the picture, a closed window as the end of the program.
 
+#include <SDL_gamecontroller.h>
+
 #include <cstdint>
 #include <map>
 
@@ -11,7 +13,6 @@
 #include "hosts/window/keys.h"
 #include "platform/platform.h"
 
-struct _SDL_GameController;
 struct SDL_KeyboardEvent;
 struct SDL_TextInputEvent;
 struct SDL_WindowEvent;
@@ -51,7 +52,7 @@ class SdlInput {
   SdlVideo& video_;
   bool dropText_ = false;  // the next text belongs to a key already handled
   struct Pad {
-    _SDL_GameController* controller = nullptr;
+    SDL_GameController* controller = nullptr;
     StickArrows stick;
   };
   std::map<std::int32_t, Pad> pads_;
