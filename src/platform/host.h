@@ -4,6 +4,7 @@
 // pace of play and the sound on a real device.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
@@ -51,6 +52,9 @@ class Host {
   virtual void endTick() = 0;
   // A tone (or rest) was put on the speaker's timeline.
   virtual void toneScheduled(const Tone& /*tone*/) {}
+  // The high-score table was saved (`failure` empty), or could not be and why. The game's
+  // picture says nothing of it; a host tells the player in its own way.
+  virtual void scoresSaved(std::string_view /*failure*/) {}
 
  protected:
   Platform* platform_ = nullptr;
