@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "runner/text.h"
+#include "hosts/script/text.h"
 
 namespace vorlix {
 

@@ -9,7 +9,7 @@
 
 #include "runner/options.h"
 #include "runner/png.h"
-#include "runner/script.h"
+#include "hosts/script/script.h"
 #include "runner/state_json.h"
 
 namespace vorlix {

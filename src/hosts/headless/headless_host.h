@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
+#include "hosts/timeline/timeline.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -34,7 +34,7 @@ class HeadlessHost : public Host {
   void scheduleAction(std::int64_t atMicros, std::function<void()> action);
 
   // Host
-  std::int64_t nowMicros() override { return now_; }
+  std::int64_t nowMicros() override { return timeline_.now(); }
   int startSecondOfDay() override { return options_.startSecondOfDay; }
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
@@ -45,17 +45,11 @@ class HeadlessHost : public Host {
   std::int64_t tickMicros() const { return options_.tickMicros; }
 
  private:
-  void runDueEvents();
-  bool hasKeyEvents() const;
+  // The keyboard events go into: the one the game last read, else the platform's.
+  Keyboard* keyboard();
 
   Options options_;
-  std::int64_t now_ = 0;
-  // Events in order of time; equal times in the order they were scheduled.
-  struct Event {
-    std::vector<Key> keys;
-    std::function<void()> action;
-  };
-  std::multimap<std::int64_t, Event> events_;
+  Timeline timeline_;
   Keyboard* keyboard_ = nullptr;
 };
 

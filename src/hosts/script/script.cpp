@@ -1,6 +1,6 @@
-#include "runner/script.h"
+#include "hosts/script/script.h"
 
-#include "runner/text.h"
+#include "hosts/script/text.h"
 
 namespace vorlix {
 

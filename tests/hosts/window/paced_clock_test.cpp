@@ -1,0 +1,215 @@
+// The window's clock against the scripted runs': the same virtual time after every kind of
+// wait, and a player's keys written down with their times play the same run again headless.
+
+#include "hosts/window/paced_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+namespace {
+
+// A wall clock that moves only when the window idles, and a player who presses keys at given
+// wall times (microseconds after the start).
+class FakeWall : public WallClock {
+ public:
+  std::int64_t wallMicros() override { return now_; }
+  void idleUntil(std::int64_t untilMicros) override {
+    auto next = presses_.begin();
+    if (next != presses_.end() && (untilMicros < 0 || next->first <= untilMicros)) {
+      now_ = std::max(now_, next->first);
+      clock_->keyPressed(next->second);
+      presses_.erase(next);
+      return;
+    }
+    ASSERT_GE(untilMicros, 0) << "the window waits for a key nobody presses";
+    now_ = std::max(now_, untilMicros);
+  }
+  // The game's own work takes wall time too.
+  void work(std::int64_t micros) { now_ += micros; }
+  void press(std::int64_t atMicros, Key key) { presses_.emplace(atMicros, key); }
+  void attach(PacedClock& clock) { clock_ = &clock; }
+  // Keys pressed while the game works, not while the window idles.
+  void pressDue() {
+    while (!presses_.empty() && presses_.begin()->first <= now_) {
+      clock_->keyPressed(presses_.begin()->second);
+      presses_.erase(presses_.begin());
+    }
+  }
+
+ private:
+  std::int64_t now_ = 0;
+  std::multimap<std::int64_t, Key> presses_;
+  PacedClock* clock_ = nullptr;
+};
+
+class FakeWindowHost : public Host {
+ public:
+  FakeWindowHost() { wall.attach(clock); }
+  std::int64_t nowMicros() override { return clock.nowMicros(); }
+  int startSecondOfDay() override { return 12 * 3600; }
+  void pollInput(Keyboard& keyboard) override {
+    wall.pressDue();
+    clock.pollInput(keyboard);
+  }
+  void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override {
+    clock.waitUntil(why, untilMicros, keyboard);
+  }
+  void endTick() override { clock.endTick(&platform_->keyboard()); }
+
+  FakeWall wall;
+  PacedClock clock{wall, kTickMicros};
+};
+
+enum class Step { Tick, Delay, ShortDelay, Tone, ShortTone, ClockWait, KeyWait };
+
+// Runs one step as the game would and says what it saw: the time after it and the keys read.
+std::string run(Platform& p, Step step) {
+  std::string seen;
+  switch (step) {
+    case Step::Tick:
+      for (std::string key = p.readKeyNoWait(); !key.empty(); key = p.readKeyNoWait()) {
+        seen += key;
+      }
+      p.endTick();
+      break;
+    case Step::Delay:
+      p.delay(25000);
+      break;
+    case Step::ShortDelay:  // ends within the millisecond it starts in, or just after it
+      p.delay(400);
+      break;
+    case Step::Tone:
+      p.playMusic("MF");
+      p.playTone(800, 1.5);
+      break;
+    case Step::ShortTone:  // 1/32 of a tick: waits that end within a millisecond
+      p.playMusic("MF");
+      p.playTone(800, 1.0 / 32);
+      break;
+    case Step::ClockWait:
+      p.idle(WaitReason::Clock);
+      break;
+    case Step::KeyWait:
+      seen += p.readKeyWait();
+      break;
+  }
+  return std::to_string(p.host().nowMicros()) + " " + seen;
+}
+
+TEST(PacedClock, EveryWaitEndsAtTheSameVirtualTimeAsInTheScriptedRuns) {
+  struct Case {
+    Step step;
+    std::int64_t after;  // virtual microseconds after the step, in both hosts
+  };
+  // Tone: 1.5 ticks of 1/18.2 s, the second one waits for the first.
+  const std::int64_t toneMicros = 82418;
+  const Case cases[] = {
+      {Step::Tick, 55000},          {Step::Delay, 80000},
+      {Step::Tone, 80000},          {Step::Tone, 80000 + toneMicros},
+      {Step::ClockWait, 1'000'000}, {Step::Tick, 1'055'000},
+      {Step::KeyWait, 2'500'000},  // the player presses at 2.5 s
+      {Step::Tick, 2'555'000},
+  };
+  HeadlessHost headless;
+  Platform scripted(headless);
+  headless.scheduleKeys(2'500'000, {Key{'x', 0}});
+  FakeWindowHost window;
+  Platform windowed(window);
+  window.wall.press(2'500'000, Key{'x', 0});
+  for (const Case& c : cases) {
+    const std::string a = run(scripted, c.step);
+    const std::string b = run(windowed, c.step);
+    EXPECT_EQ(scripted.host().nowMicros(), c.after) << a;
+    EXPECT_EQ(a, b);
+  }
+}
+
+TEST(PacedClock, AKeyPressedDuringATickEntersAtItsEndAndAWaitLastsToTheMillisecond) {
+  FakeWindowHost window;
+  Platform p(window);
+  std::vector<std::pair<std::int64_t, std::size_t>> entered;
+  window.clock.onKeysEntered([&](std::int64_t ms, const std::vector<Key>& keys) {
+    entered.emplace_back(ms, keys.size());
+  });
+  window.wall.press(20'000, Key{'a', 0});  // while the first tick is worked out
+  window.wall.work(30'000);
+  EXPECT_EQ(p.readKeyNoWait(), "");  // not in the middle of a tick
+  p.endTick();
+  EXPECT_EQ(p.readKeyNoWait(), "a");
+  window.wall.press(400'400, Key{'b', 0});
+  EXPECT_EQ(p.readKeyWait(), "b");
+  EXPECT_EQ(p.host().nowMicros(), 401'000);  // to the next whole millisecond
+  const std::vector<std::pair<std::int64_t, std::size_t>> expected = {{55, 1}, {401, 1}};
+  EXPECT_EQ(entered, expected);
+}
+
+TEST(PacedClock, ALateTickIsFollowedAtOnceAndTheScheduleGoesOnFromThere) {
+  FakeWindowHost window;
+  Platform p(window);
+  window.wall.work(200'000);  // a tick that takes far too long
+  p.endTick();
+  EXPECT_EQ(window.wall.wallMicros(), 200'000);  // no wait
+  p.endTick();
+  EXPECT_EQ(window.wall.wallMicros(), 255'000);  // one period later, no burst
+  EXPECT_EQ(p.host().nowMicros(), 110'000);
+}
+
+// Any run in the window, its keys written down as the window hands them to the game, plays
+// again headless with the same times and the same keys read at every step.
+TEST(PacedClock, APlayersRunWrittenDownPlaysTheSameHeadless) {
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<Step> steps;
+    for (int i = 0; i < 300; ++i) {
+      const std::uint32_t r = random() % 100;
+      steps.push_back(r < 55   ? Step::Tick
+                      : r < 60 ? Step::Delay
+                      : r < 65 ? Step::ShortDelay
+                      : r < 70 ? Step::Tone
+                      : r < 82 ? Step::ShortTone
+                      : r < 86 ? Step::ClockWait
+                               : Step::KeyWait);
+    }
+    FakeWindowHost window;
+    Platform windowed(window);
+    std::vector<std::pair<std::int64_t, std::vector<Key>>> written;
+    window.clock.onKeysEntered(
+        [&](std::int64_t ms, const std::vector<Key>& keys) { written.emplace_back(ms, keys); });
+    // Presses at random wall times, many a fraction of a millisecond apart, and enough of
+    // them for every wait for a key.
+    std::int64_t at = 0;
+    for (int i = 0; i < 600; ++i) {
+      at += static_cast<std::int64_t>(random() % 3 == 0 ? random() % 1000 : random() % 300'000);
+      window.wall.press(at, Key{static_cast<char>('a' + i % 26), 0});
+    }
+    std::vector<std::string> windowSeen;
+    for (const Step step : steps) {
+      window.wall.work(static_cast<std::int64_t>(random() % 3 == 0 ? 0 : random() % 9000));
+      windowSeen.push_back(run(windowed, step));
+    }
+
+    HeadlessHost headless;
+    Platform scripted(headless);
+    for (const auto& [ms, keys] : written) {
+      headless.scheduleKeys(ms * 1000, keys);
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      ASSERT_EQ(run(scripted, steps[i]), windowSeen[i]) << "seed " << seed << ", step " << i;
+    }
+    for (std::size_t i = 1; i < written.size(); ++i) {
+      ASSERT_LT(written[i - 1].first, written[i].first) << "seed " << seed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorlix
