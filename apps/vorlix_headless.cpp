@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return vorlix::runHeadless(args, std::cerr);
+  return vorlix::runHeadless(args, std::cout, std::cerr);
 }

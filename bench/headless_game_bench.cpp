@@ -40,7 +40,7 @@ void BM_HeadlessScriptedGame(benchmark::State& state) {
   const std::string checked = dir.path() + "/checked.script";
   const std::string snapshot = dir.path() + "/end.json";
   std::ofstream(checked) << gameScript(snapshot);
-  if (runHeadless({"--dir", dir.path(), checked}, err) != 0) {
+  if (runHeadless({"--dir", dir.path(), checked}, err, err) != 0) {
     state.SkipWithError(("vorlix-headless failed: " + err.str()).c_str());
     return;
   }
@@ -58,7 +58,7 @@ void BM_HeadlessScriptedGame(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(dir.path() + "/VORLIX.HS");
     state.ResumeTiming();
-    if (runHeadless(args, err) != 0) {
+    if (runHeadless(args, err, err) != 0) {
       state.SkipWithError(("vorlix-headless failed: " + err.str()).c_str());
       break;
     }

@@ -80,6 +80,9 @@ inline constexpr i16 kCyanColour = 1;
 inline constexpr i16 kRedColour = 2;
 inline constexpr i16 kWhiteColour = 3;
 
+// The high-score table's file, in the folder the program keeps its files in.
+inline constexpr std::string_view kHighScoreFileName = "VORLIX.HS";
+
 // Fixed values set once at start-up.
 struct Constants {
   i16 lineColour = 0;   // an unpainted line

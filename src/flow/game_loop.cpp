@@ -30,7 +30,7 @@ void startUp(Game& g) {
   c.fieldBottom = 192;
   c.gapKeySpace = std::string(1, ' ');
   c.gapKeyReturn = std::string(1, '\r');
-  c.hiScoreFileName = "VORLIX.HS";
+  c.hiScoreFileName = std::string(kHighScoreFileName);
   c.bonusInterval = 30;
 
   g.flow.isAtClass = p.readModelByte() == 0xFC ? 1 : 0;

@@ -20,9 +20,15 @@ struct RunnerOptions {
   std::optional<int> modelByte;
   std::string directory;  // empty: the current directory
   std::string scriptPath;
+  bool help = false;  // --help: the usage, and nothing run
 };
 
-// The options, or the message for a bad command line.
-std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<std::string>& args);
+// The options, or the message for a bad command line. Options read later win over earlier
+// ones. Without `needScript` (the options line of a script) no script may be named.
+std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<std::string>& args,
+                                                            bool needScript = true);
+
+// What --help prints.
+extern const char* const kRunnerHelp;
 
 }  // namespace vorlix

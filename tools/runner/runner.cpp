@@ -1,11 +1,18 @@
 #include "runner/runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/script/text.h"
 
 namespace vorlix {
 
@@ -51,27 +58,109 @@ void scheduleScript(const Script& script, HeadlessHost& host, Game& g) {
   }
 }
 
+// The script's text, read whole but never beyond a bound: a replay of a long session is a few
+// hundred kilobytes, and an endless file (a device, a pipe that never ends) must not eat the
+// memory. The message when it cannot be read.
+std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
+  constexpr std::size_t kLongestScript = std::size_t{64} << 20;
+  const std::string shown = shownText(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return "cannot read the script " + shown + ": " + std::strerror(errno);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return "cannot read the script " + shown + ": it is a directory";
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return "cannot read the script " + shown + ": " + std::strerror(error);
+    }
+    if (n == 0) {
+      break;
+    }
+    if (text.size() + static_cast<std::size_t>(n) > kLongestScript) {
+      ::close(fd);
+      return "the script " + shown + " is longer than 64 MiB";
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return std::nullopt;
+}
+
+// VORLIX.HS as the script's `scores` line says it is at the start.
+void setStartingScores(const StartingScores& scores, const std::string& directory) {
+  const std::string path =
+      (directory.empty() ? std::string() : directory + "/") + std::string(kHighScoreFileName);
+  if (scores.absent) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      throw std::runtime_error("cannot remove " + path + ": " + std::strerror(errno));
+    }
+    return;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(scores.bytes.data(), static_cast<std::streamsize>(scores.bytes.size()));
+  out.close();
+  if (!out) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
 }  // namespace
 
-int runHeadless(const std::vector<std::string>& args, std::ostream& err) {
+int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   auto parsed = parseRunnerOptions(args);
   if (const auto* message = std::get_if<std::string>(&parsed)) {
     err << "vorlix-headless: " << *message << '\n';
     return 2;
   }
-  const RunnerOptions options = std::get<RunnerOptions>(std::move(parsed));
-
-  std::ifstream in(options.scriptPath, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    err << "vorlix-headless: cannot read the script " << options.scriptPath << '\n';
+  if (std::get<RunnerOptions>(parsed).help) {
+    out << kRunnerHelp;
+    return 0;
+  }
+  std::string text;
+  if (auto problem = readScriptFile(std::get<RunnerOptions>(parsed).scriptPath, text)) {
+    err << "vorlix-headless: " << *problem << '\n';
     return 2;
   }
-  auto script = parseScript(text.str());
+  auto script = parseScript(text);
   if (const auto* error = std::get_if<ScriptError>(&script)) {
     err << "vorlix-headless: " << error->message << '\n';
     return 2;
+  }
+  const Script& events = std::get<Script>(script);
+  // The script's own options stand before the command line's, so the command line wins.
+  if (!events.options.empty()) {
+    const auto own = parseRunnerOptions(events.options, false);
+    if (const auto* message = std::get_if<std::string>(&own)) {
+      err << "vorlix-headless: script line 1: " << *message << '\n';
+      return 2;
+    }
+    std::vector<std::string> both = events.options;
+    both.insert(both.end(), args.begin(), args.end());
+    parsed = parseRunnerOptions(both);
+    if (const auto* message = std::get_if<std::string>(&parsed)) {
+      err << "vorlix-headless: " << *message << '\n';
+      return 2;
+    }
+  }
+  const RunnerOptions options = std::get<RunnerOptions>(std::move(parsed));
+  if (events.scores) {
+    try {
+      setStartingScores(*events.scores, options.directory);
+    } catch (const std::runtime_error& e) {
+      err << "vorlix-headless: " << e.what() << '\n';
+      return 1;
+    }
   }
 
   HeadlessHost::Options hostOptions;
@@ -85,7 +174,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& err) {
   Game g(platform);
   g.flow.startLevel = static_cast<i16>(options.startLevel);
 
-  scheduleScript(std::get<Script>(script), host, g);
+  scheduleScript(events, host, g);
 
   try {
     runProgram(g);

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "hosts/script/script.h"
 #include "runner/options.h"
 #include "runner/png.h"
-#include "hosts/script/script.h"
 #include "runner/state_json.h"
 
 namespace vorlix {
 
 // The whole run: 0 when the script ends or the program quits, 2 for a bad command line or
-// script (nothing run), 1 when the program stops with a run-time error. Messages go to `err`.
-int runHeadless(const std::vector<std::string>& args, std::ostream& err);
+// script (nothing run), 1 when the program stops with a run-time error. --help goes to `out`,
+// messages to `err`.
+int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vorlix

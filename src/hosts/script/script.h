@@ -1,6 +1,8 @@
 #pragma once
 
-// The scripts of vorlix-headless: timed key presses, snapshots and the end of a run.
+// The scripts that drive a run: timed key presses, snapshots and the end of the run, with the
+// options and the high-score table a run starts from. vorlix-headless follows them, and the
+// window writes every run it plays as one (its replay).
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +26,17 @@ struct ScriptEvent {
   int line = 0;           // where it stands in the script, counting from 1
 };
 
+// What the high-score file holds when a run starts (a `scores` line at time 0).
+struct StartingScores {
+  bool absent = false;  // there is no file
+  std::string bytes;    // otherwise, exactly these bytes
+  friend bool operator==(const StartingScores&, const StartingScores&) = default;
+};
+
 struct Script {
+  // The words of a first line "# options: ...": options as on the command line.
+  std::vector<std::string> options;
+  std::optional<StartingScores> scores;
   std::vector<ScriptEvent> events;
 };
 
@@ -38,5 +50,12 @@ std::variant<Script, ScriptError> parseScript(std::string_view text);
 
 // The key a script names ("Up", "Enter", "F3", "KP7", "a", ...), if it names one.
 std::optional<Key> keyNamed(std::string_view name);
+// The name a script gives a key; empty for a key no name stands for.
+std::string keyName(const Key& key);
+
+// Lines as a script holds them, each ended by a line feed.
+std::string optionsLine(const std::vector<std::string>& options);
+std::string scoresLine(const StartingScores& scores);
+std::string keyLine(std::int64_t timeMs, const std::vector<Key>& keys);
 
 }  // namespace vorlix

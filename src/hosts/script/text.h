@@ -1,9 +1,10 @@
 #pragma once
 
-// The words and numbers of the runner's command line and scripts.
+// The words and numbers of the scripts and of the runner's command line.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorlix {
@@ -12,46 +13,23 @@ inline bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-inline std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
+// Without the blanks (and a carriage return) around it.
+std::string_view trimmed(std::string_view s);
 
 // Splits off the first blank-separated word of `rest`.
-inline std::string_view nextWord(std::string_view& rest) {
-  while (!rest.empty() && isBlank(rest.front())) {
-    rest.remove_prefix(1);
-  }
-  std::size_t n = 0;
-  while (n < rest.size() && !isBlank(rest[n])) {
-    ++n;
-  }
-  const std::string_view word = rest.substr(0, n);
-  rest.remove_prefix(n);
-  return word;
-}
+std::string_view nextWord(std::string_view& rest);
 
 // A whole number of digits only, at most `limit`.
-inline std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t limit) {
-  if (text.empty() || text.size() > 18) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + (c - '0');
-  }
-  if (value > limit) {
-    return std::nullopt;
-  }
-  return value;
-}
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t limit);
+
+// A time of day as HH:MM:SS, in seconds since midnight.
+std::optional<int> clockSeconds(std::string_view text);
+
+// A byte's value as decimal, or hexadecimal after "0x".
+std::optional<int> byteValue(std::string_view text);
+
+// Text from outside (a script, a command line) as a message may show it, in quotes: bytes that
+// are not printable written as \xHH, and anything beyond the first 40 characters cut to "...".
+std::string shownText(std::string_view text);
 
 }  // namespace vorlix

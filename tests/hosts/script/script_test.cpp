@@ -72,6 +72,11 @@ TEST(ParseScript, NamesTheBadLineAndWhatIsWrong) {
       {"0 jump\n", 1, "jump"},
       {"0\n", 1, "action"},
       {"99999999999999999999 end\n", 1, "99999999999999999999"},
+      {"0 key a\n0 scores 1A\n", 2, "only stand at time 0"},
+      {"5 scores 1A\n", 1, "only stand at time 0"},
+      {"0 scores -\n0 scores -\n", 2, "only stand at time 0"},
+      {"0 scores 1A2\n", 1, "two hexadecimal digits"},
+      {"0 scores 1G\n", 1, "\"1G\""},
   };
   for (const Case& c : cases) {
     const auto parsed = parseScript(c.script);
@@ -82,6 +87,68 @@ TEST(ParseScript, NamesTheBadLineAndWhatIsWrong) {
         << error.message;
     EXPECT_NE(error.message.find(c.mentions), std::string::npos) << error.message;
   }
+}
+
+// A replay's first lines: the options the run was made with and the table it started from.
+TEST(ParseScript, ReadsTheOptionsLineAndTheStartingTable) {
+  const auto parsed = parseScript(
+      "# options: --clock 14:02:07  --tick-ms 55 --model-byte 255\r\n"
+      "0 scores 22410D0A1a\n"
+      "0 key Enter\n");
+  ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<ScriptError>(parsed).message;
+  const Script& script = std::get<Script>(parsed);
+  const std::vector<std::string> options = {"--clock", "14:02:07",     "--tick-ms",
+                                            "55",      "--model-byte", "255"};
+  EXPECT_EQ(script.options, options);
+  ASSERT_TRUE(script.scores);
+  EXPECT_EQ(*script.scores, (StartingScores{false, std::string("\"A\r\n\x1a", 5)}));
+  EXPECT_EQ(script.events.size(), 1u);
+
+  // Only the first line carries options; further down it is a comment like any other.
+  const auto later = parseScript("0 key a\n# options: --tick-ms 9\n");
+  ASSERT_TRUE(std::holds_alternative<Script>(later));
+  EXPECT_TRUE(std::get<Script>(later).options.empty());
+  const auto none = parseScript("0 scores -\n0 scores\n");
+  ASSERT_TRUE(std::holds_alternative<ScriptError>(none));  // one table only
+  const auto empty = parseScript("0 scores\n");
+  ASSERT_TRUE(std::holds_alternative<Script>(empty));
+  EXPECT_EQ(*std::get<Script>(empty).scores, StartingScores{});  // an empty file
+}
+
+// What the window writes down reads back as the same keys, options and table.
+TEST(ScriptLines, ReadBackAsWhatTheyWrite) {
+  std::vector<Key> keys;
+  for (int c = 1; c < 127; ++c) {
+    const Key key{static_cast<char>(c), 0};
+    if (!keyName(key).empty()) {
+      keys.push_back(key);
+    }
+  }
+  for (const std::uint8_t code : {scan::kUp, scan::kDown, scan::kLeft, scan::kRight, scan::kHome,
+                                  scan::kEnd, scan::kPgUp, scan::kPgDn, scan::kIns, scan::kDel}) {
+    keys.push_back(Key{0, code});
+  }
+  for (int f = 0; f < 10; ++f) {
+    keys.push_back(Key{0, static_cast<std::uint8_t>(scan::kF1 + f)});
+  }
+  EXPECT_EQ(keys.size(), 94u + 5 + 10 + 10);  // every printable character, the named keys
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    bytes.push_back(static_cast<char>(b));
+  }
+  const std::string text = optionsLine({"--clock", "01:02:03", "--tick-ms", "55"}) +
+                           scoresLine(StartingScores{false, bytes}) + keyLine(0, keys) +
+                           keyLine(17, {Key{' ', 0}, Key{'#', 0}});
+  const auto parsed = parseScript(text);
+  ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<ScriptError>(parsed).message;
+  const Script& script = std::get<Script>(parsed);
+  EXPECT_EQ(script.options, (std::vector<std::string>{"--clock", "01:02:03", "--tick-ms", "55"}));
+  EXPECT_EQ(script.scores->bytes, bytes);
+  ASSERT_EQ(script.events.size(), 2u);
+  EXPECT_EQ(script.events[0].keys, keys);
+  EXPECT_EQ(script.events[1].timeMs, 17);
+  EXPECT_EQ(script.events[1].keys, (std::vector<Key>{Key{' ', 0}, Key{'#', 0}}));
+  EXPECT_EQ(scoresLine(StartingScores{true, {}}), "0 scores -\n");
 }
 
 }  // namespace

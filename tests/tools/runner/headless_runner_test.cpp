@@ -29,9 +29,11 @@ class HeadlessRunnerTest : public ::testing::Test {
   // Runs the program in `workDir` (its start directory); returns the exit status.
   int run(const fs::path& workDir, const std::string& args) {
     const std::string command = "cd '" + workDir.string() + "' && '" VORLIX_HEADLESS_BIN "' " +
-                                args + " 2>'" + (dir / "stderr.txt").string() + "' >/dev/null";
+                                args + " 2>'" + (dir / "stderr.txt").string() + "' >'" +
+                                (dir / "stdout.txt").string() + "'";
     const int status = std::system(command.c_str());
     errors = read(dir / "stderr.txt");
+    output = read(dir / "stdout.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::map<std::string, std::string> filesIn(const fs::path& d) {
@@ -47,6 +49,7 @@ class HeadlessRunnerTest : public ::testing::Test {
   vorlix::ScratchDirectory scratch{"vorlix-runner"};
   fs::path dir{scratch.path()};
   std::string errors;
+  std::string output;
 };
 
 TEST_F(HeadlessRunnerTest, BadOptionsExitTwoAndRunNothing) {
@@ -59,6 +62,72 @@ TEST_F(HeadlessRunnerTest, BadOptionsExitTwoAndRunNothing) {
     EXPECT_FALSE(fs::exists(dir / "state.json")) << args;
     EXPECT_TRUE(fs::is_empty(dir / "game")) << args;
   }
+}
+
+// A script the runner cannot take is refused with a message, never a crash or a silent run; the
+// message shows what it quotes escaped and cut short.
+TEST_F(HeadlessRunnerTest, AScriptItCannotTakeExitsTwoWithAMessage) {
+  fs::create_directory(dir / "folder");
+  write(dir / "raw.txt", "0 key Up\n10 k\x1b[2Jey\n");
+  write(dir / "long.txt", "0 " + std::string(10'000'000, 'x') + "\n");
+  write(dir / "line1.txt", "# options: --tick-ms 0\n0 end\n");
+  struct Case {
+    std::string args;
+    std::string mentions;
+  };
+  for (const Case& c : {Case{"folder", "cannot read the script \"folder\""},
+                        Case{"/dev/zero", "longer than 64 MiB"},
+                        Case{"raw.txt", "\"k\\x1B[2Jey\" is not an action"},
+                        Case{"long.txt", "\"" + std::string(40, 'x') + "...\""},
+                        Case{"line1.txt", "script line 1: --tick-ms"}}) {
+    EXPECT_EQ(run(dir, c.args), 2) << c.args;
+    EXPECT_NE(errors.find(c.mentions), std::string::npos) << c.args << ": " << errors;
+    EXPECT_LT(errors.size(), 400u) << c.args;
+    EXPECT_EQ(errors.find('\x1b'), std::string::npos) << c.args;
+  }
+}
+
+TEST_F(HeadlessRunnerTest, HelpShowsEveryOptionAndRunsNothing) {
+  EXPECT_EQ(run(dir, "--help"), 0);
+  for (const char* option : {"--clock", "--tick-ms", "--start-level", "--model-byte", "--dir"}) {
+    EXPECT_NE(output.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(errors, "");
+}
+
+// The first line's options stand before the command line's, which win; a `scores` line puts the
+// table the run starts from in place first ("-": no table at all).
+TEST_F(HeadlessRunnerTest, AScriptCarriesItsOptionsAndItsStartingTable) {
+  fs::create_directory(dir / "game");
+  const std::string table = "\"ABC\",1250,4\r\n\"XYZ\",300,2\r\n\x1a";
+  std::string hex;
+  for (const char c : table) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+    hex += two;
+  }
+  write(dir / "s.txt",
+        "# options: --clock 14:02:07 --tick-ms 40\n0 scores " + hex +
+            "\n0 json start.json\n500 text XYZ\n500 key Enter\n900 json menu.json\n");
+  ASSERT_EQ(run(dir, "--dir game s.txt"), 0) << errors;
+  const nlohmann::json menu = nlohmann::json::parse(read(dir / "menu.json"));
+  EXPECT_EQ(menu["highScores"][0]["initials"], "ABC");
+  EXPECT_EQ(menu["highScores"][1]["initials"], "XYZ");
+  EXPECT_EQ(menu["playerSlot"], 1);
+  EXPECT_EQ(read(dir / "game" / "VORLIX.HS"), table);
+
+  // The command line's options win over the first line's.
+  write(dir / "level.txt",
+        "# options: --start-level 5\n0 scores -\n500 text ABC\n500 key Enter\n1000 key p\n"
+        "5000 json level.json\n5000 end\n");
+  for (const auto& [args, level] : {std::pair{"level.txt", 5}, {"--start-level 3 level.txt", 3}}) {
+    ASSERT_EQ(run(dir, std::string("--dir game ") + args), 0) << errors;
+    EXPECT_EQ(nlohmann::json::parse(read(dir / "level.json"))["level"], level) << args;
+  }
+
+  write(dir / "gone.txt", "0 scores -\n0 end\n");
+  ASSERT_EQ(run(dir, "--dir game gone.txt"), 0) << errors;
+  EXPECT_FALSE(fs::exists(dir / "game" / "VORLIX.HS"));
 }
 
 TEST_F(HeadlessRunnerTest, ABadScriptLineExitsTwoNamingTheLine) {
