@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hosts/script/script.h"
-#include "runner/options.h"
+#include "hosts/script/run_options.h"
 #include "runner/png.h"
 #include "runner/state_json.h"
 

@@ -60,6 +60,13 @@ std::optional<int> clockSeconds(std::string_view text) {
   return static_cast<int>(*h * 3600 + *m * 60 + *s);
 }
 
+std::string clockText(int seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60,
+                seconds % 60);
+  return text;
+}
+
 std::optional<int> byteValue(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);

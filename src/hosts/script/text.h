@@ -25,6 +25,9 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t limi
 // A time of day as HH:MM:SS, in seconds since midnight.
 std::optional<int> clockSeconds(std::string_view text);
 
+// Seconds since midnight as HH:MM:SS.
+std::string clockText(int seconds);
+
 // A byte's value as decimal, or hexadecimal after "0x".
 std::optional<int> byteValue(std::string_view text);
 

@@ -1,4 +1,4 @@
-#include "runner/options.h"
+#include "hosts/script/run_options.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "runner/runner.h"
+#include "hosts/script/run_options.h"
 
 namespace vorlix {
 namespace {

@@ -1,0 +1,57 @@
+#include "hosts/script/run_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/script/text.h"
+
+namespace vorlix {
+namespace {
+
+TEST(RunnerOptions, ReadsEveryOptionAndRefusesBadOnes) {
+  const auto parsed = parseRunnerOptions({"--clock", "23:59:58", "--tick-ms", "20", "--start-level",
+                                          "7", "--model-byte", "0xFC", "--dir", "/tmp", "run.txt"});
+  ASSERT_TRUE(std::holds_alternative<RunnerOptions>(parsed)) << std::get<std::string>(parsed);
+  const RunnerOptions& o = std::get<RunnerOptions>(parsed);
+  EXPECT_EQ(o.startSecondOfDay, 23 * 3600 + 59 * 60 + 58);
+  EXPECT_EQ(o.tickMs, 20);
+  EXPECT_EQ(o.startLevel, 7);
+  EXPECT_EQ(o.modelByte, 0xFC);
+  EXPECT_EQ(o.directory, "/tmp");
+  EXPECT_EQ(o.scriptPath, "run.txt");
+  EXPECT_EQ(std::get<RunnerOptions>(parseRunnerOptions({"--model-byte", "252", "s"})).modelByte,
+            252);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"a", "b"},
+      {"--clock", "24:00:00", "s"},
+      {"--clock", "1:00:00", "s"},
+      {"--tick-ms", "0", "s"},
+      {"--tick-ms", "-3", "s"},
+      {"--start-level", "0", "s"},
+      {"--model-byte", "256", "s"},
+      {"--model-byte", "0x1G", "s"},
+      {"--dir", "/no/such/directory", "s"},
+      {"--dir", "/etc/hostname", "s"},
+      {"--speed", "3", "s"},
+      {"s", "--tick-ms"},
+      {"-x", "s"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_TRUE(std::holds_alternative<std::string>(parseRunnerOptions(args)))
+        << ::testing::PrintToString(args);
+  }
+}
+
+TEST(ClockText, WritesWhatClockSecondsReads) {
+  for (const int seconds : {0, 59, 3600, 12 * 3600 + 2 * 60 + 7, 24 * 3600 - 1}) {
+    EXPECT_EQ(clockSeconds(clockText(seconds)), seconds) << clockText(seconds);
+  }
+  EXPECT_EQ(clockText(14 * 3600 + 2 * 60 + 7), "14:02:07");
+}
+
+}  // namespace
+}  // namespace vorlix
