@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/script/script.h"
 #include "hosts/script/run_options.h"
+#include "hosts/script/script.h"
 #include "runner/png.h"
 #include "runner/state_json.h"
 
