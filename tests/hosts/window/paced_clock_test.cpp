@@ -11,63 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_window.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/platform.h"
 
 namespace vorlix {
 namespace {
-
-// A wall clock that moves only when the window idles, and a player who presses keys at given
-// wall times (microseconds after the start).
-class FakeWall : public WallClock {
- public:
-  std::int64_t wallMicros() override { return now_; }
-  void idleUntil(std::int64_t untilMicros) override {
-    auto next = presses_.begin();
-    if (next != presses_.end() && (untilMicros < 0 || next->first <= untilMicros)) {
-      now_ = std::max(now_, next->first);
-      clock_->keyPressed(next->second);
-      presses_.erase(next);
-      return;
-    }
-    ASSERT_GE(untilMicros, 0) << "the window waits for a key nobody presses";
-    now_ = std::max(now_, untilMicros);
-  }
-  // The game's own work takes wall time too.
-  void work(std::int64_t micros) { now_ += micros; }
-  void press(std::int64_t atMicros, Key key) { presses_.emplace(atMicros, key); }
-  void attach(PacedClock& clock) { clock_ = &clock; }
-  // Keys pressed while the game works, not while the window idles.
-  void pressDue() {
-    while (!presses_.empty() && presses_.begin()->first <= now_) {
-      clock_->keyPressed(presses_.begin()->second);
-      presses_.erase(presses_.begin());
-    }
-  }
-
- private:
-  std::int64_t now_ = 0;
-  std::multimap<std::int64_t, Key> presses_;
-  PacedClock* clock_ = nullptr;
-};
-
-class FakeWindowHost : public Host {
- public:
-  FakeWindowHost() { wall.attach(clock); }
-  std::int64_t nowMicros() override { return clock.nowMicros(); }
-  int startSecondOfDay() override { return 12 * 3600; }
-  void pollInput(Keyboard& keyboard) override {
-    wall.pressDue();
-    clock.pollInput(keyboard);
-  }
-  void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override {
-    clock.waitUntil(why, untilMicros, keyboard);
-  }
-  void endTick() override { clock.endTick(&platform_->keyboard()); }
-
-  FakeWall wall;
-  PacedClock clock{wall, kTickMicros};
-};
 
 enum class Step { Tick, Delay, ShortDelay, Tone, ShortTone, ClockWait, KeyWait };
 

@@ -1,0 +1,45 @@
+#pragma once
+
+// One run of the game in a window: its paced timeline, with the replay of it being written as
+// it goes, or a replay being watched. The window's backend hands its clock calls to this.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "flow/game.h"
+#include "hosts/script/script.h"
+#include "hosts/window/paced_clock.h"
+#include "hosts/window/replay.h"
+
+namespace vorlix {
+
+class WindowRun {
+ public:
+  WindowRun(WallClock& wall, std::int64_t tickMicros) : clock_(wall, tickMicros) {}
+
+  PacedClock& clock() { return clock_; }
+  // A live run, written down by `recorder` (none: not written down).
+  void record(std::unique_ptr<ReplayRecorder> recorder);
+  // A replay watched: its keys come from `script`, and the player's keys do not reach the
+  // game. The run is over (ReplayEnded) when its last key has been taken.
+  void watch(const Script& script);
+  // The game the run plays, looked at for the ends of games.
+  void setGame(const Game* game) { game_ = game; }
+
+  // The host's clock calls.
+  std::int64_t nowMicros() const { return clock_.nowMicros(); }
+  void pollInput(Keyboard& keyboard) { clock_.pollInput(keyboard); }
+  void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard);
+  void endTick(Keyboard* keyboard) { clock_.endTick(keyboard); }
+  void scoresSaved(std::string_view failure);
+  // The program ends: what the replay still holds back is written.
+  void finish();
+
+ private:
+  PacedClock clock_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  const Game* game_ = nullptr;
+};
+
+}  // namespace vorlix

@@ -1,0 +1,139 @@
+// Writing a run's replay: what is in the file when, which runs are kept, and a folder that
+// cannot take it.
+
+#include "hosts/window/replay.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
+
+namespace vorlix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ReplayRecorderTest : public ::testing::Test {
+ protected:
+  ReplayStart start() const {
+    ReplayStart s;
+    s.folder = folder.string();
+    s.startLocal.tm_year = 126;
+    s.startLocal.tm_mon = 11;
+    s.startLocal.tm_mday = 23;
+    s.startLocal.tm_hour = 14;
+    s.startLocal.tm_min = 2;
+    s.startLocal.tm_sec = 7;
+    s.startSecondOfDay = 14 * 3600 + 2 * 60 + 7;
+    s.tickMicros = 55000;
+    s.scores.absent = true;
+    return s;
+  }
+
+  ScratchDirectory scratch{"vorlix-replays"};
+  fs::path folder = fs::path(scratch.path()) / "replays";
+  std::ostringstream errors;
+  HeadlessHost host;
+  Platform platform{host};
+  Game game{platform};
+};
+
+// A kill at any moment leaves the replay up to the last game that ended; the rest follows at the
+// program's end.
+TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
+  ReplayRecorder recorder(start(), errors);
+  const fs::path path = recorder.path();
+  EXPECT_EQ(path.filename(), "2026-12-23_14-02-07.replay");
+  const std::string header =
+      "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n"
+      "0 scores -\n";
+  EXPECT_EQ(readFile(path), header);
+  recorder.keysEntered(500, {Key{'a', 0}, Key{0, scan::kUp}});
+  game.flow.livesLeft = 2;
+  game.flow.ticks = 10;
+  recorder.noticeGame(game, 900);  // still playing
+  EXPECT_EQ(readFile(path), header);
+  game.flow.livesLeft = -1;
+  game.flow.score = 1250;
+  game.flow.level = 3;
+  game.frontEnd.playerInitials = "ABC";
+  recorder.noticeGame(game, 1000);
+  recorder.noticeGame(game, 1200);  // the same game, seen again at the menu
+  const std::string firstGame =
+      header + "500 key a Up\n# game 1 ended at 1000: ABC score 1250 level 3 ticks 10\n";
+  EXPECT_EQ(readFile(path), firstGame);
+  recorder.keysEntered(1500, {Key{'q', 0}});
+  EXPECT_EQ(readFile(path), firstGame);
+  recorder.finish();
+  EXPECT_EQ(readFile(path), firstGame + "1500 key q\n");
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
+  fs::create_directories(folder);
+  for (int i = 0; i < 105; ++i) {
+    std::ofstream(folder / ("2025-01-01_00-00-" + std::to_string(1000 + i) + ".replay"));
+  }
+  for (const char* kept : {"2024-05-05_10-00-00-high.replay", "notes.txt"}) {
+    std::ofstream(folder / kept);
+  }
+  ReplayRecorder recorder(start(), errors);
+  recorder.personalHigh();
+  int ordinary = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    ordinary += name.ends_with(".replay") && !name.ends_with("-high.replay") ? 1 : 0;
+  }
+  EXPECT_EQ(ordinary, ReplayRecorder::kKeptRuns - 1);  // the new run is kept for its high
+  EXPECT_FALSE(fs::exists(folder / "2025-01-01_00-00-1005.replay"));  // the oldest went
+  EXPECT_TRUE(fs::exists(folder / "2025-01-01_00-00-1006.replay"));
+  EXPECT_TRUE(fs::exists(folder / "2024-05-05_10-00-00-high.replay"));
+  EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+  EXPECT_EQ(fs::path(recorder.path()).filename(), "2026-12-23_14-02-07-high.replay");
+  EXPECT_TRUE(fs::exists(recorder.path()));
+}
+
+TEST_F(ReplayRecorderTest, TwoRunsStartedInOneSecondKeepBothReplays) {
+  ReplayRecorder first(start(), errors);
+  ReplayRecorder second(start(), errors);
+  EXPECT_EQ(fs::path(first.path()).filename(), "2026-12-23_14-02-07.replay");
+  EXPECT_EQ(fs::path(second.path()).filename(), "2026-12-23_14-02-07-2.replay");
+}
+
+TEST_F(ReplayRecorderTest, AFolderThatCannotTakeItCostsOneLineAndNothingElse) {
+  std::ofstream(fs::path(scratch.path()) / "file");
+  ReplayStart s = start();
+  s.folder = (fs::path(scratch.path()) / "file" / "replays").string();
+  ReplayRecorder recorder(s, errors);
+  recorder.keysEntered(10, {Key{'a', 0}});
+  game.flow.livesLeft = -1;
+  game.flow.ticks = 5;
+  recorder.noticeGame(game, 20);
+  recorder.finish();
+  const std::string said = errors.str();
+  EXPECT_NE(said.find("vorlix: the replay is not kept: "), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
+}
+
+TEST_F(ReplayRecorderTest, TheStartingTableIsTheFilesBytesOrNone) {
+  EXPECT_TRUE(startingScores(scratch.path()).absent);
+  const std::string bytes("\"ABC\",5,1\r\n\x1a\0\xff", 14);
+  std::ofstream(fs::path(scratch.path()) / "VORLIX.HS", std::ios::binary) << bytes;
+  const StartingScores scores = startingScores(scratch.path());
+  EXPECT_FALSE(scores.absent);
+  EXPECT_EQ(scores.bytes, bytes);
+}
+
+}  // namespace
+}  // namespace vorlix
