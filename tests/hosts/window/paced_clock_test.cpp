@@ -13,6 +13,7 @@
 
 #include "fake_window.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/window/pause.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -158,6 +159,26 @@ TEST(PacedClock, APlayersRunWrittenDownPlaysTheSameHeadless) {
       ASSERT_LT(written[i - 1].first, written[i].first) << "seed " << seed;
     }
   }
+}
+
+// Paused stretches are left out of the clock the timeline is paced by, however the pause began
+// and ended; a key that resumes is the pause's.
+TEST(Pause, TheWallClockStandsStillWhilePaused) {
+  Pause pause(1'000);
+  EXPECT_EQ(pause.wallMicros(51'000), 50'000);
+  pause.pauseKey(51'000);
+  EXPECT_EQ(pause.wallMicros(900'000), 50'000);
+  EXPECT_TRUE(pause.takeKey(951'000));  // any key resumes, and is not the game's
+  EXPECT_FALSE(pause.paused());
+  EXPECT_FALSE(pause.takeKey(952'000));
+  EXPECT_EQ(pause.wallMicros(961'000), 60'000);
+  pause.lostFocus(false, 970'000);  // at a prompt: nothing to pause
+  EXPECT_FALSE(pause.paused());
+  pause.lostFocus(true, 970'000);
+  pause.lostFocus(true, 990'000);  // paused already
+  EXPECT_EQ(pause.wallMicros(2'000'000), 69'000);
+  pause.pauseKey(3'000'000);
+  EXPECT_EQ(pause.wallMicros(3'001'000), 70'000);
 }
 
 }  // namespace
