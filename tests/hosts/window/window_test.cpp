@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -652,6 +653,43 @@ TEST(Icon, ShowsTheManAsTheScreenDrawsHim) {
     }
   }
   EXPECT_GT(seen, 0);
+}
+
+TEST(Icon, TheScalableIconHasASquareForEveryPixelOfTheMan) {
+  HeadlessHost host;
+  Platform platform(host);
+  Game g(platform);
+  loadSpriteImages(g);
+  const SpriteImage& man = g.presentation.manImage;
+  const std::vector<std::uint8_t> pixels = iconRgba(man, 8);  // one icon pixel a pixel
+  const std::string svg = iconSvg(man);
+  EXPECT_NE(svg.find("viewBox=\"0 0 8 8\""), std::string::npos);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  int squares = 0;
+  for (std::size_t at = svg.find("<rect"); at != std::string::npos;
+       at = svg.find("<rect", at + 1)) {
+    int x = -1;
+    int y = -1;
+    unsigned r = 0;
+    unsigned gr = 0;
+    unsigned b = 0;
+    ASSERT_EQ(std::sscanf(svg.c_str() + at,
+                          "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"#%2x%2x%2x\"",
+                          &x, &y, &r, &gr, &b),
+              5);
+    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * 8 + x) * 4];
+    EXPECT_EQ(p[3], 255) << x << "," << y;
+    EXPECT_EQ(p[0], r);
+    EXPECT_EQ(p[1], gr);
+    EXPECT_EQ(p[2], b);
+    ++squares;
+  }
+  int opaque = 0;
+  for (std::size_t i = 3; i < pixels.size(); i += 4) {
+    opaque += pixels[i] == 255 ? 1 : 0;
+  }
+  EXPECT_EQ(squares, opaque);
+  EXPECT_GT(squares, 0);
 }
 
 TEST(Icon, CentresAnImageThatIsNotSquare) {
