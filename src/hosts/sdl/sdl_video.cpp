@@ -135,8 +135,10 @@ void SdlVideo::fitIntoFrame() {
     usable = screen;
   }
   const WindowSize opened{windowedWidth_, windowedHeight_};
-  // With room for a large frame to spare there is nothing to correct and nothing to wait for.
-  constexpr FrameExtents kLargeFrame{8, 8, 48, 8};
+  // With room for a tall title bar to spare there is nothing to correct and nothing to wait for.
+  // (Side borders are not waited for: a screen exactly a multiple of 320 wide would otherwise
+  // wait on every start, and they cost the picture nothing.)
+  constexpr FrameExtents kLargeFrame{0, 0, 48, 0};
   if (defaultWindowSize(usable.w, usable.h, screen.h, kLargeFrame) == opened) {
     return;
   }
