@@ -3,7 +3,7 @@
 # playing need, `make test` the test tools besides.
 
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
-TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick openbox \
+TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox man-db \
                  clang libclang-rt-14-dev clang-format clang-tidy appstream lintian dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)

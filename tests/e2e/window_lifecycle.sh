@@ -14,10 +14,7 @@ source "$(dirname "$0")/display.bash"
 # The system's own libraries keep memory until the process ends; leaks are the unit tests' job.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
-# The player's folders, in the scratch directory.
-export HOME="$work/home"
-unset XDG_DATA_HOME XDG_CONFIG_HOME
-mkdir "$HOME"
+use_scratch_home
 
 # ---------------------------------------------------------------- the command line
 nodisplay() { (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$VORLIX_BIN" "$@" \

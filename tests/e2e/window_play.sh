@@ -58,8 +58,7 @@ SCRIPT
 
 # ---------------------------------------------------------------- the game
 # The player's own folders, with an extra key for steering right.
-export HOME="$work/home"
-unset XDG_DATA_HOME XDG_CONFIG_HOME
+use_scratch_home
 mkdir -p "$HOME/.config/vorlix"
 printf '# steering with the letters too\nkey.right = d\n' >"$HOME/.config/vorlix/vorlix.conf"
 cd "$work/game"

@@ -14,9 +14,7 @@ done
 source "$(dirname "$0")/display.bash"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
-export HOME="$work/home"
-unset XDG_DATA_HOME XDG_CONFIG_HOME
-mkdir "$HOME"
+use_scratch_home
 
 # A panel: a dock window that keeps a strip at the top of the screen for itself.
 c++ -x c++ - -o "$work/panel" -lX11 <<'CPP' || fail "cannot build the panel"

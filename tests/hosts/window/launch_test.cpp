@@ -4,7 +4,7 @@
 #include "hosts/window/launch.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include "hosts/window/folders.h"
 #include "hosts/window/options.h"
 #include "hosts/window/settings.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
@@ -36,20 +37,11 @@ Environment environment(std::map<std::string, std::string> variables) {
 // A scratch folder that is gone after the test.
 class Scratch {
  public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "vorlix-launch-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
+  Scratch() : dir_("vorlix-launch") {}
+  fs::path path() const { return dir_.path(); }
 
  private:
-  fs::path path_;
+  ScratchDirectory dir_;
 };
 
 std::string readFile(const fs::path& path) {
