@@ -42,7 +42,9 @@ share() {  # percent of one core over the next $1 seconds
 mkdir "$work/game"
 cd "$work/game"
 start_ns=$(date +%s%N)
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null "$bin" >"$work/game.log" 2>&1 &
+# The table goes to the scratch folder, and the player's own settings stay out of the figures.
+XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null \
+  "$bin" --dir "$work/game" >"$work/game.log" 2>&1 &
 game_pid=$!
 
 # The window opens 1280 x 960, centred on the 1280 x 1024 display; the game's first picture is

@@ -42,6 +42,14 @@ std::string Platform::readKeyWait() {
 
 std::string Platform::inputLine(std::string_view prompt) {
   screen_.printText(prompt, false);
+  // Waiting from the prompt until the line is taken, however the wait ends.
+  struct Waiting {
+    bool& flag;
+    explicit Waiting(bool& f) : flag(f) { flag = true; }
+    ~Waiting() { flag = false; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+  } waiting(lineInputWaiting_);
   std::string line;
   for (;;) {
     const std::string key = readKeyWait();

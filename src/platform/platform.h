@@ -85,6 +85,9 @@ class Platform {
   std::string readKeyNoWait();  // "" / one character / "\0" + scan code
   std::string readKeyWait();    // waits; "\0" alone for an extended key
   std::string inputLine(std::string_view prompt);
+  // True while inputLine waits for its line: the window then shows a text cursor where the
+  // next character goes (the screen's cursor).
+  bool lineInputWaiting() const { return lineInputWaiting_; }
   Keyboard& keyboard() { return keyboard_; }
 
   // --- clock, random numbers, machine ---
@@ -138,6 +141,7 @@ class Platform {
   std::int64_t speakerFreeAt_ = 0;
   std::uint32_t randomState_ = 0;
   int modelByte_ = 0xFF;
+  bool lineInputWaiting_ = false;
   std::vector<std::unique_ptr<OpenFile>> files_;
 };
 

@@ -28,6 +28,14 @@ start_display() {
   export DISPLAY=":$(head -1 "$work/display")"
 }
 
+# use_scratch_home: the player's folders (HOME and the XDG folders) in the scratch directory, so
+# the game neither reads nor writes the real player's table and settings.
+use_scratch_home() {
+  export HOME="$work/home"
+  unset XDG_DATA_HOME XDG_CONFIG_HOME
+  mkdir -p "$HOME"
+}
+
 # skip_without_display: for the checks, which skip (exit 0) only when Xvfb cannot start here.
 skip_without_display() {
   echo "SKIP: Xvfb cannot start here:"

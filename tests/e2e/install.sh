@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installing puts both programs, the desktop entry and the icon where a desktop looks for them.
+# Installing puts both programs where Debian keeps games, and the desktop entry, the icons, the
+# AppStream metainfo, the manual pages and the documents where a desktop and man look for them.
 set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 [ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+for tool in appstreamcli identify convert man; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (make test installs it)"
+done
 build=$(dirname "$VORLIX_BIN")
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -14,7 +18,8 @@ cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 || {
   fail "cmake --install failed"
 }
 for program in vorlix vorlix-headless; do
-  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+  [ -x "$prefix/games/$program" ] || fail "games/$program is not installed"
+  [ ! -e "$prefix/bin/$program" ] || fail "$program is in bin/ as well"
 done
 
 entry="$prefix/share/applications/vorlix.desktop"
@@ -24,16 +29,37 @@ grep -qx 'Exec=vorlix' "$entry" || fail "the desktop entry does not start vorlix
 grep -qx 'Icon=vorlix' "$entry" || fail "the desktop entry names no icon"
 grep -Eq '^Categories=(.*;)?Game;' "$entry" || fail "the desktop entry is not in the Game category"
 
-for size in 32 64 128 256; do
+for size in 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/vorlix.png"
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
-  if command -v identify >/dev/null; then
-    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size} icon has the wrong size"
-    # The man in the middle, on a transparent square.
-    centre=$(convert "$icon" -format "%[pixel:p{$((size / 2)),$((size / 2))}]" info:)
-    corner=$(convert "$icon" -format '%[fx:p{0,0}.a]' info:)
-    [ "$corner" = "0" ] || fail "the ${size} icon's corner is not transparent"
-    case "$centre" in *none* | *"rgba(0,0,0,0)"*) fail "the ${size} icon has no man in it ($centre)" ;; esac
-  fi
+  [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size} icon has the wrong size"
+  # The man in the middle, on a transparent square.
+  centre=$(convert "$icon" -format "%[pixel:p{$((size / 2)),$((size / 2))}]" info:)
+  corner=$(convert "$icon" -format '%[fx:p{0,0}.a]' info:)
+  [ "$corner" = "0" ] || fail "the ${size} icon's corner is not transparent"
+  case "$centre" in *none* | *"rgba(0,0,0,0)"*) fail "the ${size} icon has no man in it ($centre)" ;; esac
+done
+svg="$prefix/share/icons/hicolor/scalable/apps/vorlix.svg"
+[ -f "$svg" ] || fail "no scalable icon"
+grep -q '<svg ' "$svg" && grep -q '<rect ' "$svg" || fail "the scalable icon draws nothing"
+
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null | head -1)
+[ -n "$metainfo" ] || fail "no AppStream metainfo"
+appstreamcli validate --no-net "$metainfo" >"$prefix/validate.log" 2>&1 || {
+  cat "$prefix/validate.log"
+  fail "appstreamcli does not accept the metainfo"
+}
+grep -q '<launchable type="desktop-id">vorlix.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not name the desktop entry"
+
+for page in vorlix vorlix-headless; do
+  file="$prefix/share/man/man6/$page.6.gz"
+  [ -f "$file" ] || fail "no manual page $page(6)"
+  text=$(MANWIDTH=80 man --warnings -l "$file" 2>"$prefix/man.log")
+  [ ! -s "$prefix/man.log" ] || { cat "$prefix/man.log"; fail "$page(6) has mistakes"; }
+  case "$text" in *--dir*) ;; *) fail "$page(6) does not describe --dir" ;; esac
+done
+for doc in copyright changelog.gz; do
+  [ -f "$prefix/share/doc/vorlix/$doc" ] || fail "no share/doc/vorlix/$doc"
 done
 echo "PASS"

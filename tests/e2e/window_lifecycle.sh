@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# How the windowed game starts and stops: without a display it says why and exits 1; SIGTERM
-# and SIGINT end it at once with exit 0.
+# How the windowed game starts and stops: --help, --version and a bad command line answer with
+# no display and touch nothing; without a display the game says why and exits 1; SIGTERM and
+# SIGINT end it at once with exit 0.
 set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -13,15 +14,38 @@ source "$(dirname "$0")/display.bash"
 # The system's own libraries keep memory until the process ends; leaks are the unit tests' job.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
+use_scratch_home
+
+# ---------------------------------------------------------------- the command line
+nodisplay() { (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$VORLIX_BIN" "$@" \
+  >"$work/out" 2>"$work/err"); }
+nodisplay --help
+status=$?
+[ "$status" -eq 0 ] || fail "--help exited $status: $(cat "$work/err")"
+grep -q -- '--volume N' "$work/out" || fail "--help does not list the options: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "--help wrote to stderr: $(cat "$work/err")"
+nodisplay --version
+status=$?
+[ "$status" -eq 0 ] && grep -Eqx 'vorlix [0-9]+\.[0-9]+\.[0-9]+' "$work/out" ||
+  fail "--version exited $status with \"$(cat "$work/out")\""
+for bad in "--volume 300" "--window big" "--frobnicate" "extra"; do
+  # shellcheck disable=SC2086
+  nodisplay $bad
+  status=$?
+  [ "$status" -eq 2 ] || fail "\"$bad\" exited $status, not 2"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "\"$bad\": not one line on stderr: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "\"$bad\" wrote to stdout"
+done
+[ -z "$(ls -A "$HOME")" ] || fail "the command line alone made files: $(find "$HOME")"
 
 # ---------------------------------------------------------------- no display
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$VORLIX_BIN" \
-  >"$work/out" 2>"$work/err")
+nodisplay
 status=$?
 [ "$status" -eq 1 ] || fail "without a display the game exited $status, not 1: $(cat "$work/err")"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line on stderr: $(cat "$work/err")"
 grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "wrong message: $(cat "$work/err")"
-[ ! -e "$work/VORLIX.HS" ] || fail "a game without a window touched the high-score file"
+[ ! -e "$HOME/.local/share/vorlix/VORLIX.HS" ] || fail "a game without a window touched the high-score file"
+[ ! -e "$work/VORLIX.HS" ] || fail "a game without a window wrote in the folder it ran in"
 
 # ---------------------------------------------------------------- signals
 start_display 1024x768 || skip_without_display

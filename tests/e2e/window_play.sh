@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real game in a real window: sign in, the menu, a board, the man painting the top line, the
-# seeker catching him (the low tone must be in what the sound card played), then closing the
-# window. The window runs on a virtual X display; what it shows is compared with the scripted
-# runner's pictures of the same moments.
+# The real game in a real window: the blinking cursor at the sign-in, the menu, a volume shortcut
+# (in the title, kept in the settings, never reaching the game), a board, the man steered by an
+# extra key from the settings painting the top line, the seeker catching him (the low tone must
+# be in what the sound card played), then closing the window; the table is in the player's data
+# folder, not in the folder the game ran in. The window runs on a virtual X display; what it
+# shows is compared with the scripted runner's pictures of the same moments.
 set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -55,6 +57,10 @@ SCRIPT
 (cd "$work/ref" && "$VORLIX_HEADLESS" script) || fail "the scripted runner failed"
 
 # ---------------------------------------------------------------- the game
+# The player's own folders, with an extra key for steering right.
+use_scratch_home
+mkdir -p "$HOME/.config/vorlix"
+printf '# steering with the letters too\nkey.right = d\n' >"$HOME/.config/vorlix/vorlix.conf"
 cd "$work/game"
 # The system's own libraries (D-Bus, the X and sound drivers) keep memory until the process
 # ends; leak checking belongs to the unit tests.
@@ -92,6 +98,20 @@ await_picture() {
 }
 
 await_picture prompt.png 15
+# The cursor blinks on row 25 after "Enter your initials: ", at column 22, in the prompt's colour.
+lit=0
+dark=0
+for _ in $(seq 40); do
+  shot 320 || continue
+  case "$(pixel 171 198)" in
+    "#FF55FF") lit=$((lit + 1)) ;;
+    "#000000") dark=$((dark + 1)) ;;
+  esac
+  [ "$lit" -gt 0 ] && [ "$dark" -gt 0 ] && break
+done
+[ "$lit" -gt 0 ] || fail "no cursor at the sign-in"
+[ "$dark" -gt 0 ] || fail "the cursor at the sign-in does not blink"
+[ "$(pixel 171 190)" = "#000000" ] || fail "the cursor is not at the bottom of its cell"
 xdotool type --delay 40 abc
 xdotool key Return
 await_picture menu.png 10
@@ -117,6 +137,23 @@ done
 xdotool windowsize "$window" 1280 960
 await_picture menu.png 10
 
+# The volume shortcut: shown in the title for a moment, kept in the settings.
+xdotool key ctrl+minus
+deadline=$((SECONDS + 5))
+until [ "$(xdotool getwindowname "$window")" = "VORLIX - volume 90%" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the title does not show the volume: $(xdotool getwindowname "$window")"
+  sleep 0.1
+done
+grep -qx 'volume = 90' "$HOME/.config/vorlix/vorlix.conf" ||
+  fail "the volume is not in the settings: $(cat "$HOME/.config/vorlix/vorlix.conf")"
+grep -qx 'key.right = d' "$HOME/.config/vorlix/vorlix.conf" || fail "the settings lost a line"
+deadline=$((SECONDS + 5))
+until [ "$(xdotool getwindowname "$window")" = "VORLIX" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the volume stays in the title"
+  sleep 0.2
+done
+await_picture menu.png 5  # still the menu, waiting for its key
+
 xdotool key p
 await_picture board.png 20
 # Level 1: three boxes of 104 x 60 each way, lines at x 4, 108, 212, 316 and y 10, 70, 130, 190.
@@ -140,12 +177,12 @@ red_run() {
   done
   echo $n
 }
-xdotool key Right
+xdotool key d  # right, by the settings
 sleep 0.8
 first=$(red_run)
 sleep 0.8
 second=$(red_run)
-[ "${first:-0}" -gt 0 ] || fail "no red paint on the top line after pressing Right"
+[ "${first:-0}" -gt 0 ] || fail "no red paint on the top line after pressing d (right)"
 [ "${second:-0}" -gt "$first" ] || fail "the red paint did not spread ($first, then $second)"
 
 # The seeker catches the man: the low 37 Hz tone. The sound card wrote 16-bit mono samples at
@@ -174,5 +211,6 @@ game_pid_left=$game_pid
 [ -n "$status" ] || fail "the game did not end within 10 s of closing its window"
 game_pid=""
 [ "$status" -eq 0 ] || { cat "$work/game.log"; fail "the game exited $status (pid $game_pid_left)"; }
-[ -f "$work/game/VORLIX.HS" ] || fail "no VORLIX.HS in the game's folder"
+[ -f "$HOME/.local/share/vorlix/VORLIX.HS" ] || fail "no VORLIX.HS in the player's data folder"
+[ -z "$(ls -A "$work/game")" ] || fail "the game left files in the folder it ran in: $(ls -A "$work/game")"
 echo "PASS"

@@ -110,6 +110,24 @@ TEST(InputLine, EchoesEditsAndLeavesTheCursorOnTheRow) {
   EXPECT_EQ(p.screen().cursorColumn(), 19);
 }
 
+// The window shows a text cursor while the line input waits, and only then.
+TEST(InputLine, SaysWhileItWaitsForItsLine) {
+  HeadlessHost host;
+  Platform p(host);
+  p.setScreenMode(0);
+  std::vector<bool> seen;
+  host.scheduleAction(500, [&] { seen.push_back(p.lineInputWaiting()); });
+  host.scheduleKeys(1000, {ch('a'), ch(13)});
+  EXPECT_FALSE(p.lineInputWaiting());
+  EXPECT_EQ(p.inputLine("? "), "a");
+  EXPECT_EQ(seen, std::vector<bool>{true});
+  EXPECT_FALSE(p.lineInputWaiting());
+  // A wait that ends the program does not leave the flag standing.
+  host.scheduleAction(2000, [] { throw ProgramEnd{}; });
+  EXPECT_THROW(p.inputLine("? "), ProgramEnd);
+  EXPECT_FALSE(p.lineInputWaiting());
+}
+
 TEST(InputLine, BackspaceOnAnEmptyLineDoesNothing) {
   HeadlessHost host;
   Platform p(host);

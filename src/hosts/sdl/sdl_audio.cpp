@@ -54,7 +54,19 @@ void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
 
 void SdlAudio::fill(std::int16_t* samples, int count) {
   const auto n = static_cast<std::size_t>(count);
-  synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), std::span<std::int16_t>(samples, n));
+  const std::span<std::int16_t> out(samples, n);
+  synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), out);
+  volume_.apply(out);
+}
+
+void SdlAudio::setVolume(const Volume& volume) {
+  if (device_ == 0) {
+    volume_ = volume;
+    return;
+  }
+  SDL_LockAudioDevice(device_);
+  volume_ = volume;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::toneScheduled(const Tone& tone) {

@@ -8,6 +8,7 @@
 
 #include "hosts/sdl/sdl_time.h"
 #include "hosts/window/synth.h"
+#include "hosts/window/volume.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -15,7 +16,7 @@ namespace vorlix {
 class SdlAudio {
  public:
   // Tones are placed on the timeline by `clock`.
-  explicit SdlAudio(const SdlClock& clock) : clock_(clock) {}
+  SdlAudio(const SdlClock& clock, const Volume& volume) : clock_(clock), volume_(volume) {}
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -24,12 +25,15 @@ class SdlAudio {
   void open();
   // A tone (or rest) was put on the speaker's timeline.
   void toneScheduled(const Tone& tone);
+  // The player turned the volume.
+  void setVolume(const Volume& volume);
 
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
   void fill(std::int16_t* samples, int count);
 
   const SdlClock& clock_;
+  Volume volume_;  // read by the sound card's thread, under the device's lock
   std::uint32_t device_ = 0;
   int sampleRate_ = 48000;
   std::unique_ptr<ToneSynth> synth_;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <string>
+
 namespace vorlix {
 
 SdlHost::Library::Library() {
@@ -20,7 +23,11 @@ SdlHost::Library::~Library() {
   SDL_Quit();
 }
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const WindowChoices& choices)
+    : video_(VideoChoices{choices.fullscreen, choices.window, choices.integerScaling}),
+      input_(video_, *this, choices.extraKeys),
+      volume_(choices.volume, choices.mute),
+      settingsFile_(choices.settingsFile) {
   // The sound card and the gamepads are opened once the first picture is up (see present()):
   // the player sees the game sooner, and nothing sounds before it anyway.
 }
@@ -67,11 +74,59 @@ void SdlHost::showIfAsked() {
 // ---------------------------------------------------------------- time
 
 void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
+  if (why == WaitReason::Key && untilMicros < 0 && platform_ != nullptr &&
+      platform_->lineInputWaiting()) {
+    untilMicros = nextCursorBlink(clock_.nowMicros());  // to blink the cursor
+  }
   clock_.waitUntil(why, untilMicros, keyboard, *this);
+  updateTitle();
 }
 
 void SdlHost::endTick() {
   clock_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr, *this);
+  updateTitle();
+}
+
+// ---------------------------------------------------------------- the window's own keys
+
+void SdlHost::shortcut(Shortcut which) {
+  switch (which) {
+    case Shortcut::Fullscreen:
+      remember("fullscreen", onOff(video_.toggleFullscreen()));
+      return;
+    case Shortcut::Mute:
+      volume_.toggleMute();
+      break;
+    case Shortcut::VolumeDown:
+      volume_.softer();
+      break;
+    case Shortcut::VolumeUp:
+      volume_.louder();
+      break;
+    case Shortcut::None:
+      return;
+  }
+  audio_.setVolume(volume_);
+  notice_.show(volume_.notice(), clock_.nowMicros());
+  updateTitle();
+  remember("mute", onOff(volume_.muted()));
+  if (which != Shortcut::Mute) {
+    remember("volume", std::to_string(volume_.percent()));
+  }
+}
+
+void SdlHost::remember(std::string_view key, std::string_view value) {
+  if (!settingsFile_) {
+    return;
+  }
+  if (const std::optional<std::string> failure = writeSetting(*settingsFile_, key, value)) {
+    std::fprintf(stderr, "vorlix: the settings were not saved in %s: %s\n", settingsFile_->c_str(),
+                 failure->c_str());
+  }
+}
+
+void SdlHost::updateTitle() {
+  video_.setTitle(notice_.title(clock_.nowMicros()));
 }
 
 // ---------------------------------------------------------------- picture
@@ -80,15 +135,22 @@ const Screen* SdlHost::screen() const {
   return platform_ != nullptr ? &platform_->screen() : nullptr;
 }
 
+std::optional<CursorMark> SdlHost::cursor() const {
+  if (platform_ == nullptr) {
+    return std::nullopt;
+  }
+  return textCursor(platform_->screen(), platform_->lineInputWaiting(), clock_.nowMicros());
+}
+
 void SdlHost::showIfNeeded() {
   const Screen* shown = screen();
-  if (shown != nullptr && video_.needsPresenting(*shown)) {
+  if (shown != nullptr && video_.needsPresenting(*shown, cursor())) {
     present();
   }
 }
 
 void SdlHost::present() {
-  if (video_.present(screen()) && !devicesOpen_) {
+  if (video_.present(screen(), cursor()) && !devicesOpen_) {
     openDevices();
   }
 }

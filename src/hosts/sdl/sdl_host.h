@@ -5,21 +5,27 @@
 // starts SDL, puts the parts together and answers the services' calls with them.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_time.h"
 #include "hosts/sdl/sdl_video.h"
+#include "hosts/window/notice.h"
+#include "hosts/window/settings.h"
+#include "hosts/window/volume.h"
 #include "platform/platform.h"
 
 namespace vorlix {
 
-class SdlHost : public Host, private SdlClock::Chores {
+class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcuts {
  public:
-  // Opens the window (the sound and the gamepads follow the first picture); WindowError when
-  // there is no display.
-  SdlHost();
+  // Opens the window as `choices` say (the sound and the gamepads follow the first picture);
+  // WindowError when there is no display.
+  explicit SdlHost(const WindowChoices& choices);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -53,6 +59,15 @@ class SdlHost : public Host, private SdlClock::Chores {
   void showIfNeeded() override;
   void showIfAsked() override;
 
+  // SdlInput::Shortcuts
+  void shortcut(Shortcut which) override;
+  // Keeps a change the player made in the settings file; a failure is one line on stderr.
+  void remember(std::string_view key, std::string_view value);
+  // The window's title, with a notice while it lasts.
+  void updateTitle();
+  // The text cursor, while a line is typed.
+  std::optional<CursorMark> cursor() const;
+
   // The screen the game draws on; none before a Platform stands on this host.
   const Screen* screen() const;
   // Shows the screen when the player would see a difference, or when the window needs drawing
@@ -64,8 +79,11 @@ class SdlHost : public Host, private SdlClock::Chores {
   SdlClock clock_;
   Library library_;
   SdlVideo video_;
-  SdlInput input_{video_};
-  SdlAudio audio_{clock_};
+  SdlInput input_;
+  Volume volume_;
+  SdlAudio audio_{clock_, volume_};
+  std::optional<std::filesystem::path> settingsFile_;
+  TitleNotice notice_;
   bool devicesOpen_ = false;  // the sound card and the gamepads
 };
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <utility>
 
 namespace vorlix {
 
@@ -46,6 +47,12 @@ PhysicalKey physicalKey(SDL_Scancode code) {
       return PhysicalKey::Tab;
     case SDL_SCANCODE_F11:
       return PhysicalKey::F11;
+    case SDL_SCANCODE_F12:
+      return PhysicalKey::F12;
+    case SDL_SCANCODE_KP_MINUS:
+      return PhysicalKey::KeypadMinus;
+    case SDL_SCANCODE_KP_PLUS:
+      return PhysicalKey::KeypadPlus;
     case SDL_SCANCODE_KP_0:
       return PhysicalKey::Keypad0;
     case SDL_SCANCODE_KP_PERIOD:
@@ -93,7 +100,8 @@ void push(Keyboard* keyboard, const Key& key) {
 
 }  // namespace
 
-SdlInput::SdlInput(SdlVideo& video) : video_(video) {
+SdlInput::SdlInput(SdlVideo& video, Shortcuts& shortcuts, KeyBindings extraKeys)
+    : video_(video), shortcuts_(shortcuts), extraKeys_(std::move(extraKeys)) {
   SDL_StartTextInput();
 }
 
@@ -155,14 +163,23 @@ void SdlInput::onKey(const SDL_KeyboardEvent& event, Keyboard* keyboard, const S
   press.key = physicalKey(event.keysym.scancode);
   press.numLock = (event.keysym.mod & KMOD_NUM) != 0;
   press.alt = (event.keysym.mod & KMOD_ALT) != 0;
+  press.ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
   press.repeat = event.repeat != 0;
+  // The character of the key on the player's layout: SDL names the printable keys by it.
+  if (event.keysym.sym > ' ' && event.keysym.sym <= '~') {
+    press.symbol = static_cast<char>(event.keysym.sym);
+    if (press.symbol >= 'A' && press.symbol <= 'Z') {
+      press.symbol = static_cast<char>(press.symbol - 'A' + 'a');
+    }
+  }
+  press.onTextScreen = screen == nullptr || screen->mode() == Screen::kTextMode;
   // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
   press.lineEditing = screen != nullptr && screen->mode() == Screen::kTextMode &&
                       keyboard != nullptr && keyboard->empty();
-  const KeyOutcome outcome = keyDown(press);
+  const KeyOutcome outcome = keyDown(press, extraKeys_);
   dropText_ = outcome.dropText;
-  if (outcome.toggleFullscreen) {
-    video_.toggleFullscreen();
+  if (outcome.shortcut != Shortcut::None) {
+    shortcuts_.shortcut(outcome.shortcut);
   }
   if (outcome.key) {
     push(keyboard, *outcome.key);

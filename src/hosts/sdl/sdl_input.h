@@ -25,8 +25,18 @@ namespace vorlix {
 
 class SdlInput {
  public:
-  // Window changes go to `video`. Typed text is taken from here on.
-  explicit SdlInput(SdlVideo& video);
+  // Where the window's own keys go.
+  class Shortcuts {
+   public:
+    virtual void shortcut(Shortcut which) = 0;
+
+   protected:
+    ~Shortcuts() = default;
+  };
+
+  // Window changes go to `video`, the window's own keys to `shortcuts`; `extraKeys` are the
+  // player's extra keys for play. Typed text is taken from here on.
+  SdlInput(SdlVideo& video, Shortcuts& shortcuts, KeyBindings extraKeys);
   ~SdlInput();  // closes the gamepads
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
@@ -50,6 +60,8 @@ class SdlInput {
   void onPadAxis(const SDL_ControllerAxisEvent& event, Keyboard* keyboard);
 
   SdlVideo& video_;
+  Shortcuts& shortcuts_;
+  KeyBindings extraKeys_;
   bool dropText_ = false;  // the next text belongs to a key already handled
   struct Pad {
     SDL_GameController* controller = nullptr;

@@ -88,9 +88,9 @@ std::vector<SDL_Rect> copyRuns(SDL_Surface* surface, const PixelRect& place,
 
 // ---------------------------------------------------------------- the window
 
-SdlVideo::SdlVideo() {
-  openWindow();
-  choosePresenter();
+SdlVideo::SdlVideo(const VideoChoices& choices) {
+  openWindow(choices);
+  choosePresenter(choices.wholePixels);
 }
 
 SdlVideo::~SdlVideo() {
@@ -98,24 +98,89 @@ SdlVideo::~SdlVideo() {
   SDL_DestroyWindow(window_);
 }
 
-void SdlVideo::openWindow() {
-  SDL_Rect usable{0, 0, 1280, 960};
+void SdlVideo::openWindow(const VideoChoices& choices) {
+  SDL_Rect screen{0, 0, 1280, 960};
+  SDL_GetDisplayBounds(0, &screen);
+  SDL_Rect usable = screen;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-    SDL_GetDisplayBounds(0, &usable);
+    usable = screen;
   }
-  const int scale = defaultWindowScale(usable.w, usable.h);
-  windowedWidth_ = 320 * scale;
-  windowedHeight_ = 240 * scale;
-  window_ =
-      SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
-                       windowedHeight_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The frame is not known before the window is up; fitIntoFrame() corrects for it.
+  const WindowSize size =
+      choices.window.value_or(defaultWindowSize(usable.w, usable.h, screen.h, FrameExtents{}));
+  windowedWidth_ = size.width;
+  windowedHeight_ = size.height;
+  window_ = SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             windowedWidth_, windowedHeight_,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     throw WindowError(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  SDL_ShowWindow(window_);
+  if (!choices.window) {
+    fitIntoFrame();
+  }
+  if (choices.fullscreen) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
 }
 
-void SdlVideo::choosePresenter() {
+void SdlVideo::fitIntoFrame() {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect screen{0, 0, windowedWidth_, windowedHeight_};
+  SDL_GetDisplayBounds(display, &screen);
+  SDL_Rect usable = screen;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+    usable = screen;
+  }
+  const WindowSize opened{windowedWidth_, windowedHeight_};
+  // With room for a tall title bar to spare there is nothing to correct and nothing to wait for.
+  // (Side borders are not waited for: a screen exactly a multiple of 320 wide would otherwise
+  // wait on every start, and they cost the picture nothing.)
+  constexpr FrameExtents kLargeFrame{0, 0, 48, 0};
+  if (defaultWindowSize(usable.w, usable.h, screen.h, kLargeFrame) == opened) {
+    return;
+  }
+  // The window manager tells its frame a moment after the window is shown; without one (or
+  // on a system that never tells) the window keeps its size.
+  constexpr Uint32 kLongestWaitMs = 500;
+  const Uint32 start = SDL_GetTicks();
+  FrameExtents frame;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0) {
+      return;
+    }
+    if (frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0) {
+      break;
+    }
+    if (SDL_GetTicks() - start >= kLongestWaitMs) {
+      return;
+    }
+    SDL_Delay(10);
+  }
+  const WindowSize size = defaultWindowSize(usable.w, usable.h, screen.h, frame);
+  if (size == opened) {
+    return;
+  }
+  windowedWidth_ = size.width;
+  windowedHeight_ = size.height;
+  SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  // Centred in the usable area, frame and all (SDL places the window's inside).
+  SDL_SetWindowPosition(
+      window_, usable.x + frame.left + (usable.w - windowedWidth_ - frame.left - frame.right) / 2,
+      usable.y + frame.top + (usable.h - windowedHeight_ - frame.top - frame.bottom) / 2);
+}
+
+void SdlVideo::setTitle(const std::string& title) {
+  if (title != SDL_GetWindowTitle(window_)) {
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+}
+
+void SdlVideo::choosePresenter(bool wholePixels) {
   const bool x11 = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
   if (!x11 || graphicsDeviceMayExist()) {
     SDL_Renderer* renderer =
@@ -128,7 +193,7 @@ void SdlVideo::choosePresenter() {
     }
     const bool processorScaling = renderedByProcessor(renderer);
     if (!processorScaling || !x11) {
-      renderer_.emplace(renderer, processorScaling);
+      renderer_.emplace(renderer, processorScaling, wholePixels);
       return;
     }
     SDL_DestroyRenderer(renderer);
@@ -140,7 +205,7 @@ void SdlVideo::choosePresenter() {
   if (SDL_GetWindowSurface(window_) == nullptr) {
     failOpening();
   }
-  surface_.emplace(window_);
+  surface_.emplace(window_, wholePixels);
 }
 
 void SdlVideo::failOpening() {
@@ -149,8 +214,9 @@ void SdlVideo::failOpening() {
   throw WindowError(reason);
 }
 
-void SdlVideo::toggleFullscreen() {
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+bool SdlVideo::toggleFullscreen() {
+  const bool leaving = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (leaving) {
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
   } else {
@@ -158,6 +224,7 @@ void SdlVideo::toggleFullscreen() {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   redraw_ = true;
+  return !leaving;
 }
 
 void SdlVideo::renderDeviceReset() {
@@ -176,12 +243,17 @@ void SdlVideo::renderTargetsReset() {
 
 // ---------------------------------------------------------------- the picture
 
-bool SdlVideo::takeScreen(const Screen& screen) {
-  if (everShown_ && screen.version() == shownVersion_ && screen.pixelWidth() == shownWidth_) {
+bool SdlVideo::takeScreen(const Screen& screen, const std::optional<CursorMark>& cursor) {
+  if (everShown_ && screen.version() == shownVersion_ && screen.pixelWidth() == shownWidth_ &&
+      cursor == shownCursor_) {
     return false;
   }
   shownVersion_ = screen.version();
+  shownCursor_ = cursor;
   screen.renderRgb(nextRgb_);
+  if (cursor) {
+    drawCursor(*cursor, nextRgb_, screen.pixelWidth());
+  }
   // Drawing a figure and erasing it again changes nothing the player can see.
   if (everShown_ && screen.pixelWidth() == shownWidth_ && nextRgb_ == rgb_) {
     return false;
@@ -192,13 +264,13 @@ bool SdlVideo::takeScreen(const Screen& screen) {
   return true;
 }
 
-bool SdlVideo::present(const Screen* screen) {
+bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cursor) {
   const bool asked = redraw_;
   redraw_ = false;
   if (screen == nullptr) {
     return false;
   }
-  const bool changed = takeScreen(*screen);
+  const bool changed = takeScreen(*screen, cursor);
   if (changed && renderer_) {
     renderer_->pictureChanged();
   }
@@ -225,7 +297,8 @@ void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
   if (surface == nullptr) {
     throw RuntimeError(SDL_GetError());
   }
-  const PictureLayout layout = layoutPicture(surface->w, surface->h, width, Screen::kHeight);
+  const PictureLayout layout =
+      layoutPicture(surface->w, surface->h, width, Screen::kHeight, 8192, wholePixels_);
   const PixelRect& place = layout.place;
   if (place.w <= 0 || place.h <= 0) {
     return;
@@ -289,7 +362,8 @@ void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width)
   SDL_GetRendererInfo(renderer_, &info);
   const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
                                info.max_texture_height > 0 ? info.max_texture_height : 8192);
-  const PictureLayout layout = layoutPicture(drawableWidth, drawableHeight, width, height, largest);
+  const PictureLayout layout =
+      layoutPicture(drawableWidth, drawableHeight, width, height, largest, wholePixels_);
 
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

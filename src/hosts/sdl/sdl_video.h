@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "hosts/window/cursor.h"
 #include "hosts/window/scaling.h"
 #include "platform/platform.h"
 
@@ -30,8 +32,8 @@ class WindowError : public std::runtime_error {
 class RendererPresenter {
  public:
   // Takes `renderer` over.
-  RendererPresenter(SDL_Renderer* renderer, bool processorScaling)
-      : renderer_(renderer), processorScaling_(processorScaling) {}
+  RendererPresenter(SDL_Renderer* renderer, bool processorScaling, bool wholePixels)
+      : renderer_(renderer), processorScaling_(processorScaling), wholePixels_(wholePixels) {}
   ~RendererPresenter();
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
@@ -53,6 +55,7 @@ class RendererPresenter {
 
   SDL_Renderer* renderer_;
   bool processorScaling_;
+  bool wholePixels_;
   SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
   SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
                                           // on the processor, the finished picture)
@@ -67,7 +70,8 @@ class RendererPresenter {
 // only some rows changed, just those.
 class SurfacePresenter {
  public:
-  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  SurfacePresenter(SDL_Window* window, bool wholePixels)
+      : window_(window), wholePixels_(wholePixels) {}
 
   // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels; with
   // `onlyChangedRows`, just the rows that changed since the last picture.
@@ -78,6 +82,7 @@ class SurfacePresenter {
   std::vector<std::uint8_t> changedRows(const std::vector<std::uint8_t>& rgb, int width) const;
 
   SDL_Window* window_;
+  bool wholePixels_;
   SharpScaler scaler_;
   std::vector<std::uint32_t> frame_;  // the scaled picture, drawn on the processor
   const void* frameSurface_ = nullptr;
@@ -85,48 +90,63 @@ class SurfacePresenter {
   std::vector<std::uint8_t> drawnRgb_;  // the picture in the window's pixels
 };
 
+// How the window opens.
+struct VideoChoices {
+  bool fullscreen = false;
+  std::optional<WindowSize> window;  // none: the largest multiple of 320 x 240 that fits
+  bool wholePixels = false;          // integer-only scaling
+};
+
 class SdlVideo {
  public:
-  SdlVideo();  // opens the window; WindowError when it cannot
+  explicit SdlVideo(const VideoChoices& choices);  // opens the window; WindowError when it cannot
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
   SDL_Window* window() const { return window_; }
 
-  // Takes the screen's picture (none: there is no screen yet) and shows it when the player
-  // would see a difference, or when the window needs drawing again. True when there was a
-  // picture for the player: shown, or held back from a window nobody can see.
-  bool present(const Screen* screen);
-  // True when the screen was drawn on since the last picture, or the window needs drawing.
-  bool needsPresenting(const Screen& screen) const {
-    return redraw_ || !everShown_ || screen.version() != shownVersion_;
+  // Takes the screen's picture (none: there is no screen yet) with the text cursor over it and
+  // shows it when the player would see a difference, or when the window needs drawing again.
+  // True when there was a picture for the player: shown, or held back from a window nobody can
+  // see.
+  bool present(const Screen* screen, const std::optional<CursorMark>& cursor);
+  // True when the screen was drawn on or the cursor changed since the last picture, or the
+  // window needs drawing.
+  bool needsPresenting(const Screen& screen, const std::optional<CursorMark>& cursor) const {
+    return redraw_ || !everShown_ || screen.version() != shownVersion_ || cursor != shownCursor_;
   }
   // True when the window needs drawing again.
   bool redrawAsked() const { return redraw_; }
 
   // The window needs drawing again: it was uncovered, resized, shown or restored.
   void redraw() { redraw_ = true; }
-  void toggleFullscreen();
+  // Into fullscreen or out of it, back to the window's last size; true when now fullscreen.
+  bool toggleFullscreen();
+  void setTitle(const std::string& title);
   // The graphics device was reset and every texture with it.
   void renderDeviceReset();
   // The render targets were reset and lost what they held.
   void renderTargetsReset();
 
  private:
-  void openWindow();
+  void openWindow(const VideoChoices& choices);
+  // Gives a window that opens at its default size the largest size that fits with the window
+  // manager's frame, which is known only once the window is up.
+  void fitIntoFrame();
   // Draws with a renderer where the graphics card can scale, else straight into the window.
-  void choosePresenter();
+  void choosePresenter(bool wholePixels);
   // Closes the window and throws WindowError with the system's reason.
   [[noreturn]] void failOpening();
   // Takes the screen's picture; false when the player would see no difference.
-  bool takeScreen(const Screen& screen);
+  bool takeScreen(const Screen& screen, const std::optional<CursorMark>& cursor);
 
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
   bool redraw_ = true;
   std::uint64_t shownVersion_ = 0;
+  std::optional<CursorMark> shownCursor_;
   int shownWidth_ = 0;
   bool everShown_ = false;
   std::vector<std::uint8_t> rgb_;  // the picture shown

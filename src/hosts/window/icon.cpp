@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 namespace vorlix {
 
@@ -33,6 +34,33 @@ std::vector<std::uint8_t> iconRgba(const SpriteImage& image, int size) {
     }
   }
   return rgba;
+}
+
+std::string iconSvg(const SpriteImage& image) {
+  const int width = image.elements.size() >= 2 ? image.elements[0] / 2 : 0;
+  const int height = image.elements.size() >= 2 ? image.elements[1] : 0;
+  const int side = std::max({width, height, 1});
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 " +
+      std::to_string(side) + " " + std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
+  const int left = (side - width) / 2;
+  const int top = (side - height) / 2;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int colour = imagePixel(image, x, y, 2);
+      if (colour == 0) {
+        continue;
+      }
+      const Rgb& rgb = kGraphicsPalette[static_cast<std::size_t>(colour)];
+      char rect[96];
+      std::snprintf(rect, sizeof rect,
+                    "  <rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"#%02X%02X%02X\"/>\n",
+                    left + x, top + y, rgb.r, rgb.g, rgb.b);
+      svg += rect;
+    }
+  }
+  return svg + "</svg>\n";
 }
 
 }  // namespace vorlix

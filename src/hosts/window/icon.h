@@ -4,6 +4,7 @@
 // centred on a transparent square.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/screen.h"
@@ -13,5 +14,9 @@ namespace vorlix {
 // `size` x `size` RGBA pixels, row after row; black (colour 0) is transparent. The image is
 // read as one of the graphics screen's four-colour images.
 std::vector<std::uint8_t> iconRgba(const SpriteImage& image, int size);
+
+// The same icon drawn to any size: an SVG picture of one square a pixel on a transparent
+// square, with hard edges.
+std::string iconSvg(const SpriteImage& image);
 
 }  // namespace vorlix

@@ -99,17 +99,61 @@ std::optional<Key> keyOf(PhysicalKey key, bool numLock) {
   return std::nullopt;
 }
 
-}  // namespace
-
-KeyOutcome keyDown(const KeyDown& press) {
-  KeyOutcome outcome;
+// The window's own keys.
+Shortcut shortcutOf(const KeyDown& press) {
   if (press.key == PhysicalKey::F11 ||
       (press.alt && (press.key == PhysicalKey::Return || press.key == PhysicalKey::KeypadEnter))) {
-    outcome.toggleFullscreen = !press.repeat;
+    return Shortcut::Fullscreen;
+  }
+  if (press.key == PhysicalKey::F12) {
+    return Shortcut::Mute;
+  }
+  if (press.ctrl && (press.symbol == '-' || press.key == PhysicalKey::KeypadMinus)) {
+    return Shortcut::VolumeDown;
+  }
+  if (press.ctrl &&
+      (press.symbol == '+' || press.symbol == '=' || press.key == PhysicalKey::KeypadPlus)) {
+    return Shortcut::VolumeUp;
+  }
+  return Shortcut::None;
+}
+
+}  // namespace
+
+std::optional<Key> boundKeyNamed(std::string_view name) {
+  if (name == "up") {
+    return extended(scan::kUp);
+  }
+  if (name == "left") {
+    return extended(scan::kLeft);
+  }
+  if (name == "down") {
+    return extended(scan::kDown);
+  }
+  if (name == "right") {
+    return extended(scan::kRight);
+  }
+  if (name == "gap") {
+    return character(' ');
+  }
+  return std::nullopt;
+}
+
+KeyOutcome keyDown(const KeyDown& press, const KeyBindings& extraKeys) {
+  KeyOutcome outcome;
+  if (const Shortcut shortcut = shortcutOf(press); shortcut != Shortcut::None) {
+    // A held volume key goes on turning the volume; the others act once a press.
+    const bool volume = shortcut == Shortcut::VolumeDown || shortcut == Shortcut::VolumeUp;
+    outcome.shortcut = press.repeat && !volume ? Shortcut::None : shortcut;
     outcome.dropText = true;
     return outcome;
   }
-  const std::optional<Key> key = keyOf(press.key, press.numLock);
+  std::optional<Key> key = keyOf(press.key, press.numLock);
+  if (!key && !press.onTextScreen && !press.ctrl && !press.alt && press.symbol != 0) {
+    if (const auto bound = extraKeys.find(press.symbol); bound != extraKeys.end()) {
+      key = bound->second;
+    }
+  }
   // Keys handled here by their place make no text of their own; a held key makes none either.
   outcome.dropText = key.has_value() || press.repeat || isKeypadDigitOrPeriod(press.key);
   if (press.repeat && !(press.key == PhysicalKey::Backspace && press.lineEditing)) {

@@ -7,6 +7,7 @@
 // and the layout give the character the player expects.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ enum class PhysicalKey : std::uint8_t {
   Keypad8,
   Keypad9,
   KeypadPeriod,
+  F12,
+  KeypadMinus,
+  KeypadPlus,
 };
 
 struct KeyDown {
@@ -64,17 +68,40 @@ struct KeyDown {
   bool alt = false;
   bool repeat = false;       // the system repeating a held key
   bool lineEditing = false;  // a line of text is being typed
+  bool ctrl = false;
+  // The character the key stands for on the player's layout, unshifted (a letter in lower
+  // case), or 0.
+  char symbol = 0;
+  bool onTextScreen = false;  // the menu, the sign-in or the instructions: no play
+};
+
+// What the window does with a key of its own; the game never sees these.
+enum class Shortcut : std::uint8_t {
+  None,
+  Fullscreen,  // F11 or Alt+Enter
+  Mute,        // F12: the sound off and on again
+  VolumeDown,  // Ctrl+minus
+  VolumeUp,    // Ctrl+plus (or Ctrl+=, the same key without Shift)
 };
 
 struct KeyOutcome {
-  std::optional<Key> key;         // what goes into the keyboard buffer
-  bool toggleFullscreen = false;  // F11 or Alt+Enter: the window's business, not the game's
-  bool dropText = false;          // the text the system makes of this key press is not a key
+  std::optional<Key> key;              // what goes into the keyboard buffer
+  Shortcut shortcut = Shortcut::None;  // the window's business, not the game's
+  bool dropText = false;               // the text the system makes of this key press is not a key
 };
+
+// Extra keys the player chose for steering and the gap, by the character each key types (in
+// lower case), each standing for one of the keys the game knows. They act during play only,
+// so the initials and the menu's letters are typed as ever.
+using KeyBindings = std::map<char, Key>;
+
+// The game's key for a binding's name: "up", "left", "down", "right" (the arrows) or "gap"
+// (SPACE); nullopt for any other name.
+std::optional<Key> boundKeyNamed(std::string_view name);
 
 // A key going down. A held key is not repeated into the buffer (Backspace while a line is
 // typed excepted), so a turn pressed after a long hold still acts at once.
-KeyOutcome keyDown(const KeyDown& press);
+KeyOutcome keyDown(const KeyDown& press, const KeyBindings& extraKeys = {});
 
 // The key of a piece of typed text: a printable character, one at a time.
 std::vector<Key> textKeys(std::string_view utf8);

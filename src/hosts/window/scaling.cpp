@@ -15,7 +15,7 @@ int ceilDiv(int a, int b) {
 }  // namespace
 
 PictureLayout layoutPicture(int drawableWidth, int drawableHeight, int screenWidth,
-                            int screenHeight, int largestTexture) {
+                            int screenHeight, int largestTexture, bool wholePixels) {
   PictureLayout layout;
   if (drawableWidth <= 0 || drawableHeight <= 0 || screenWidth <= 0 || screenHeight <= 0) {
     return layout;
@@ -27,6 +27,14 @@ PictureLayout layoutPicture(int drawableWidth, int drawableHeight, int screenWid
     h = drawableHeight;
     w = std::min(drawableWidth, (h * 4 + 1) / 3);
   }
+  if (wholePixels) {
+    layout.scaleX = std::clamp(w / screenWidth, 1, std::max(1, largestTexture / screenWidth));
+    layout.scaleY = std::clamp(h / screenHeight, 1, std::max(1, largestTexture / screenHeight));
+    w = std::min(drawableWidth, screenWidth * layout.scaleX);
+    h = std::min(drawableHeight, screenHeight * layout.scaleY);
+    layout.place = {(drawableWidth - w) / 2, (drawableHeight - h) / 2, w, h};
+    return layout;
+  }
   layout.place = {(drawableWidth - w) / 2, (drawableHeight - h) / 2, w, h};
   // Blown up to at least the final size, so the smoothing only ever shrinks a little and the
   // pixel edges stay sharp.
@@ -36,8 +44,12 @@ PictureLayout layoutPicture(int drawableWidth, int drawableHeight, int screenWid
   return layout;
 }
 
-int defaultWindowScale(int usableWidth, int usableHeight) {
-  return std::max({2, std::min(usableWidth / 320, usableHeight / 240)});
+WindowSize defaultWindowSize(int usableWidth, int usableHeight, int screenHeight,
+                             const FrameExtents& frame) {
+  const int width = usableWidth - frame.left - frame.right;
+  const int height = std::min(usableHeight, screenHeight) - frame.top - frame.bottom;
+  const int scale = std::max(1, std::min(width / 320, height / 240));
+  return {320 * scale, 240 * scale};
 }
 
 void SharpScaler::makeTaps(std::vector<Tap>& taps, int source, int scale, int out) {

@@ -28,13 +28,32 @@ struct PictureLayout {
 
 // The layout for a screen of `screenWidth` x `screenHeight` pixels in a drawable area of
 // `drawableWidth` x `drawableHeight` pixels. The blown-up picture never exceeds
-// `largestTexture` on either side.
+// `largestTexture` on either side. With `wholePixels` (the player's integer-only scaling) the
+// picture is not smoothed at all: every screen pixel is the same whole number of pixels each
+// way, the most that fit the 4:3 place, which the picture then fills only as nearly as whole
+// numbers allow.
 PictureLayout layoutPicture(int drawableWidth, int drawableHeight, int screenWidth,
-                            int screenHeight, int largestTexture = 8192);
+                            int screenHeight, int largestTexture = 8192, bool wholePixels = false);
 
-// How many times 320 x 240 the window opens at: the largest whole multiple that fits the usable
-// area of the display, and never less than 2 (640 x 480).
-int defaultWindowScale(int usableWidth, int usableHeight);
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// What the window manager adds around a window: its title bar and borders, in pixels.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The size the window opens at: the largest whole multiple of 320 x 240 that, with the window
+// manager's `frame` around it, fits the usable area of the display (the screen less the
+// desktop's panels) and is never taller than the screen; 320 x 240 at the least.
+WindowSize defaultWindowSize(int usableWidth, int usableHeight, int screenHeight,
+                             const FrameExtents& frame);
 
 // The same scaling done by the processor, for displays without a graphics card: an RGB
 // picture of `width` x `height` blown up by `scaleX` x `scaleY` with hard edges, then smoothed

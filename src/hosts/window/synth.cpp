@@ -1,5 +1,6 @@
 #include "hosts/window/synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlix {
@@ -26,59 +27,62 @@ void ToneSynth::add(const Tone& tone) {
   if (tone.frequency <= 0 || tone.durationMicros <= 0) {
     return;
   }
-  Voice voice;
-  voice.start = static_cast<double>(tone.startMicros);
-  voice.end = static_cast<double>(tone.startMicros + tone.durationMicros);
-  voice.frequency = tone.frequency;
+  const auto start = static_cast<double>(tone.startMicros);
+  const auto end = static_cast<double>(tone.startMicros + tone.durationMicros);
   if (!tones_.empty()) {
     Voice& last = tones_.back();
-    if (last.end == voice.start && last.frequency == voice.frequency) {
-      last.joinedAfter = true;
-      voice.joinedBefore = true;
+    if (last.end == start && last.frequency == tone.frequency) {
+      last.end = end;  // the wave runs on without a fade between them
+      return;
     }
   }
-  tones_.push_back(voice);
+  tones_.push_back(Voice{start, end, tone.frequency});
+}
+
+void ToneSynth::playLate(double t) {
+  Voice& voice = tones_.front();
+  const double length = voice.end - voice.start;
+  voice.start = t;
+  voice.end = t + length;
+  if (tones_.size() > 1 && tones_[1].start < voice.end) {
+    voice.end = std::max(tones_[1].start, t + std::min(length, kShortestLateMicros));
+  }
 }
 
 void ToneSynth::render(double firstMicros, std::span<std::int16_t> out) {
   const double microsPerSample = 1e6 / rate_;
   const double rampMicros = kRampSamples * microsPerSample;
+  const std::int64_t cycle = std::int64_t{2} * rate_;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = firstMicros + static_cast<double>(i) * microsPerSample;
-    while (!tones_.empty() && tones_.front().end <= t) {
+    while (!tones_.empty() && tones_.front().started && tones_.front().end <= t) {
       tones_.pop_front();
-      sounding_ = false;
+    }
+    // A tone's first sample falls within one sample of its start; later than that, it is late.
+    if (!tones_.empty() && !tones_.front().started && tones_.front().start + microsPerSample <= t) {
+      playLate(t);
     }
     if (tones_.empty() || tones_.front().start > t) {
       out[i] = 0;
       continue;
     }
-    const Voice& voice = tones_.front();
-    if (!sounding_) {
-      // A fresh tone starts its wave at the beginning; a joined one carries on where the last
-      // left off.
-      if (!voice.joinedBefore) {
-        phase_ = 0;
-      }
-      sounding_ = true;
+    Voice& voice = tones_.front();
+    if (!voice.started) {
+      phase_ = 0;  // a fresh tone starts its wave at the beginning
+      voice.started = true;
     }
-    double level = 1.0;
-    if (!voice.joinedBefore) {
-      level = std::min(level, (t - voice.start) / rampMicros);
-    }
-    if (!voice.joinedAfter) {
-      level = std::min(level, (voice.end - t) / rampMicros);
-    }
+    const double level =
+        std::min({1.0, (t - voice.start) / rampMicros, (voice.end - t) / rampMicros});
     const double dt = static_cast<double>(voice.frequency) / rate_;
     double value = 0.0;
     if (dt < 0.5) {  // above half the sample rate nothing can be heard or made
-      value = phase_ < 0.5 ? 1.0 : -1.0;
-      value += blep(phase_, dt);
-      value -= blep(std::fmod(phase_ + 0.5, 1.0), dt);
+      const std::int64_t otherHalf = (phase_ + rate_) % cycle;
+      value = phase_ < rate_ ? 1.0 : -1.0;
+      value += blep(static_cast<double>(phase_) / static_cast<double>(cycle), dt);
+      value -= blep(static_cast<double>(otherHalf) / static_cast<double>(cycle), dt);
     }
     out[i] = static_cast<std::int16_t>(std::lround(value * level * kAmplitude * 32767.0));
-    phase_ += dt;
-    phase_ -= std::floor(phase_);
+    phase_ = (phase_ + std::int64_t{2} * voice.frequency) % cycle;
   }
 }
 

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "flow/game.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/window/cursor.h"
 #include "hosts/window/icon.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/pacing.h"
 #include "hosts/window/scaling.h"
 #include "hosts/window/synth.h"
+#include "hosts/window/volume.h"
 
 namespace vorlix {
 namespace {
@@ -51,13 +54,51 @@ TEST(PictureLayout, NothingToDrawIntoAndTheLargestTexture) {
   EXPECT_LE(200 * capped.scaleY, 4096);
 }
 
-TEST(DefaultWindow, LargestWholeMultipleThatFitsAtLeastTwo) {
-  EXPECT_EQ(defaultWindowScale(1920, 1040), 4);  // 1280 x 960
-  EXPECT_EQ(defaultWindowScale(1280, 960), 4);
-  EXPECT_EQ(defaultWindowScale(1280, 959), 3);
-  EXPECT_EQ(defaultWindowScale(3840, 2100), 8);
-  EXPECT_EQ(defaultWindowScale(800, 600), 2);
-  EXPECT_EQ(defaultWindowScale(600, 400), 2);  // never below 640 x 480
+TEST(PictureLayout, WholePixelsAreNeverSmoothed) {
+  struct Case {
+    int drawableW, drawableH, screenW;
+    PixelRect place;
+    int scaleX, scaleY;
+  };
+  for (const Case& c : {
+           Case{1600, 1200, 320, {0, 0, 1600, 1200}, 5, 6},  // exactly 4:3 with whole pixels
+           Case{1280, 960, 320, {0, 80, 1280, 800}, 4, 4},   // 4.8 rows a row: 4, black bands
+           Case{1280, 960, 640, {0, 80, 1280, 800}, 2, 4},
+           Case{1920, 1080, 320, {320, 40, 1280, 1000}, 4, 5},
+           Case{300, 200, 320, {0, 0, 300, 200}, 1, 1},  // too small for one: cut, not shrunk
+       }) {
+    const PictureLayout layout =
+        layoutPicture(c.drawableW, c.drawableH, c.screenW, 200, 8192, true);
+    EXPECT_EQ(layout.place, c.place) << c.drawableW << "x" << c.drawableH;
+    EXPECT_EQ(layout.scaleX, c.scaleX) << c.drawableW << "x" << c.drawableH;
+    EXPECT_EQ(layout.scaleY, c.scaleY) << c.drawableW << "x" << c.drawableH;
+  }
+}
+
+TEST(DefaultWindow, LargestMultipleThatFitsWithTheFrameAndPanels) {
+  struct Case {
+    int usableW, usableH, screenH;
+    FrameExtents frame;
+    WindowSize expected;
+  };
+  for (const Case& c : {
+           // 1920 x 1200 with a 30-pixel title bar: 1600 x 1200 would put row 25 off the screen.
+           Case{1920, 1200, 1200, {0, 0, 30, 0}, {1280, 960}},
+           Case{1920, 1200, 1200, {}, {1600, 1200}},  // no frame at all: it fits exactly
+           // A panel of 40 pixels at the top and a frame of 4 round, a title bar of 24.
+           Case{1920, 1160, 1200, {4, 4, 24, 4}, {1280, 960}},
+           Case{1920, 1080, 1080, {1, 1, 29, 1}, {1280, 960}},
+           Case{2560, 1440, 1440, {0, 0, 37, 0}, {1600, 1200}},
+           Case{1284, 992, 992, {2, 2, 30, 2}, {1280, 960}},  // just fits
+           Case{1284, 991, 991, {2, 2, 30, 2}, {960, 720}},   // a pixel short
+           // Usable bounds that claim more than the screen still give a window on the screen.
+           Case{1920, 1300, 1080, {0, 0, 30, 0}, {1280, 960}},
+           Case{640, 480, 480, {0, 0, 30, 0}, {320, 240}},  // a small screen: never taller
+           Case{200, 100, 100, {}, {320, 240}},             // 320 x 240 at the least
+       }) {
+    EXPECT_EQ(defaultWindowSize(c.usableW, c.usableH, c.screenH, c.frame), c.expected)
+        << c.usableW << "x" << c.usableH << " screen " << c.screenH;
+  }
 }
 
 // A screen whose rows are black and white by turns, three bytes a pixel.
@@ -190,7 +231,7 @@ TEST(KeyDown, GivesThePcKeys) {
        }) {
     const KeyOutcome outcome = keyDown({.key = c.key, .numLock = c.numLock});
     EXPECT_EQ(outcome.key, c.expected) << static_cast<int>(c.key) << " num lock " << c.numLock;
-    EXPECT_FALSE(outcome.toggleFullscreen);
+    EXPECT_EQ(outcome.shortcut, Shortcut::None);
     // A key given here must not come a second time as text; a letter comes only as text.
     EXPECT_EQ(outcome.dropText, c.expected.has_value() || c.key == PhysicalKey::Keypad5);
   }
@@ -201,12 +242,58 @@ TEST(KeyDown, FullscreenKeysNeverReachTheGame) {
        {KeyDown{.key = PhysicalKey::F11}, KeyDown{.key = PhysicalKey::Return, .alt = true},
         KeyDown{.key = PhysicalKey::KeypadEnter, .alt = true}}) {
     const KeyOutcome outcome = keyDown(press);
-    EXPECT_TRUE(outcome.toggleFullscreen);
+    EXPECT_EQ(outcome.shortcut, Shortcut::Fullscreen);
     EXPECT_FALSE(outcome.key);
     EXPECT_TRUE(outcome.dropText);
   }
   // Held down, F11 does not flicker the window in and out of fullscreen.
-  EXPECT_FALSE(keyDown({.key = PhysicalKey::F11, .repeat = true}).toggleFullscreen);
+  EXPECT_EQ(keyDown({.key = PhysicalKey::F11, .repeat = true}).shortcut, Shortcut::None);
+}
+
+TEST(KeyDown, VolumeShortcutsNeverReachTheGame) {
+  struct Case {
+    KeyDown press;
+    Shortcut expected;
+  };
+  for (const Case& c : {
+           Case{{.key = PhysicalKey::F12}, Shortcut::Mute},
+           Case{{.key = PhysicalKey::F12, .repeat = true}, Shortcut::None},  // once a press
+           Case{{.ctrl = true, .symbol = '-'}, Shortcut::VolumeDown},
+           Case{{.repeat = true, .ctrl = true, .symbol = '-'}, Shortcut::VolumeDown},  // held
+           Case{{.ctrl = true, .symbol = '+'}, Shortcut::VolumeUp},
+           Case{{.ctrl = true, .symbol = '='}, Shortcut::VolumeUp},  // plus without Shift
+           Case{{.key = PhysicalKey::KeypadMinus, .ctrl = true}, Shortcut::VolumeDown},
+           Case{{.key = PhysicalKey::KeypadPlus, .ctrl = true}, Shortcut::VolumeUp},
+       }) {
+    const KeyOutcome outcome = keyDown(c.press);
+    EXPECT_EQ(outcome.shortcut, c.expected) << static_cast<int>(c.press.key) << c.press.symbol;
+    EXPECT_FALSE(outcome.key);
+    EXPECT_TRUE(outcome.dropText);
+  }
+  // Without Ctrl, minus and plus are the characters they always were.
+  for (const KeyDown press : {KeyDown{.symbol = '-'}, KeyDown{.key = PhysicalKey::KeypadPlus}}) {
+    const KeyOutcome outcome = keyDown(press);
+    EXPECT_EQ(outcome.shortcut, Shortcut::None);
+    EXPECT_FALSE(outcome.dropText);  // its text is the key
+  }
+}
+
+TEST(KeyDown, ExtraKeysSteerDuringPlayOnly) {
+  const KeyBindings wasd = {
+      {'w', ext(72)}, {'a', ext(75)}, {'s', ext(80)}, {'d', ext(77)}, {'e', chr(' ')}};
+  EXPECT_EQ(keyDown({.symbol = 'w'}, wasd).key, ext(72));
+  EXPECT_EQ(keyDown({.symbol = 'd'}, wasd).key, ext(77));
+  EXPECT_EQ(keyDown({.symbol = 'e'}, wasd).key, chr(' '));
+  EXPECT_TRUE(keyDown({.symbol = 'w'}, wasd).dropText);  // not a "w" as well
+  EXPECT_FALSE(keyDown({.repeat = true, .symbol = 'w'}, wasd).key);
+  // At the menu and the sign-in the letters are letters: initials such as WAS still type.
+  const KeyOutcome typed = keyDown({.symbol = 'w', .onTextScreen = true}, wasd);
+  EXPECT_FALSE(typed.key);
+  EXPECT_FALSE(typed.dropText);
+  // A letter not bound, and the game's own keys, are as ever.
+  EXPECT_FALSE(keyDown({.symbol = 'q'}, wasd).key);
+  EXPECT_EQ(keyDown({.key = PhysicalKey::Up}, wasd).key, ext(72));
+  EXPECT_FALSE(keyDown({.ctrl = true, .symbol = 'w'}, wasd).key);
 }
 
 TEST(KeyDown, HeldKeysAreNotRepeatedSaveBackspaceInALine) {
@@ -364,6 +451,119 @@ TEST(ToneSynth, RestsAndUnhearableTonesAreSilent) {
   EXPECT_TRUE(std::all_of(wave.begin(), wave.end(), [](auto v) { return v == 0; }));
 }
 
+TEST(ToneSynth, NoSampleIsEverLouderThanTheSquare) {
+  // Each half of the wave falls on its own samples; at a half-cycle of a whole number of samples
+  // (800 Hz at 48000: 30) the two halves used to meet on one sample at twice the level: a click.
+  for (const int rate : {48000, 44100}) {
+    for (const int frequency : {800, 1000, 3000, 500, 150, 37, 1047, 12000}) {
+      ToneSynth synth(rate);
+      synth.add({.startMicros = 0, .durationMicros = 219780, .frequency = frequency});
+      std::vector<std::int16_t> wave(static_cast<std::size_t>(rate) / 4);
+      synth.render(0, wave);
+      const auto loudest = std::max_element(
+          wave.begin(), wave.end(), [](auto a, auto b) { return std::abs(a) < std::abs(b); });
+      EXPECT_LE(std::abs(*loudest), kPeak + 1)
+          << frequency << " Hz at " << rate << ", sample " << (loudest - wave.begin());
+    }
+  }
+}
+
+// The first and the last sample that sound, and how many samples between them are silent.
+struct Heard {
+  long first = -1;
+  long last = -1;
+};
+Heard heard(const std::vector<std::int16_t>& wave, std::size_t from = 0,
+            std::size_t to = std::size_t(-1)) {
+  Heard h;
+  for (std::size_t i = from; i < std::min(to, wave.size()); ++i) {
+    if (wave[i] != 0) {
+      h.first = h.first < 0 ? static_cast<long>(i) : h.first;
+      h.last = static_cast<long>(i);
+    }
+  }
+  return h;
+}
+
+TEST(ToneSynth, ALateTonePlaysLateInsteadOfNotAtAll) {
+  constexpr double kSample = 1e6 / kRate;
+  // The card is at 10 ms when a 5.5 ms click due at 5 ms arrives: it plays from 10 ms, whole.
+  ToneSynth synth(kRate);
+  render(synth, 0, 480);
+  synth.add({.startMicros = 5000, .durationMicros = 5500, .frequency = 1000});
+  const std::vector<std::int16_t> late = render(synth, 10000, 960);
+  Heard h = heard(late);
+  EXPECT_LE(h.first, 2);
+  EXPECT_NEAR((h.last - h.first + 1) * kSample, 5500, 3 * kSample);
+  EXPECT_NEAR(signChanges(late), 11, 1);  // five and a half cycles of 1000 Hz
+  EXPECT_EQ(synth.queued(), 0u);
+
+  // Late behind its time, with the next tone due soon after: it is cut where the next one is
+  // due, and that one plays on time.
+  ToneSynth cut(kRate);
+  cut.add({.startMicros = 0, .durationMicros = 50000, .frequency = 1000});
+  cut.add({.startMicros = 20000, .durationMicros = 5500, .frequency = 3000});
+  const std::vector<std::int16_t> both = render(cut, 8000, 960);  // 8 ms to 28 ms
+  constexpr std::size_t kNextDue = 576;                           // 20 ms
+  h = heard(both, 0, kNextDue);
+  EXPECT_LE(h.first, 2);
+  EXPECT_GE(h.last, static_cast<long>(kNextDue) - 3);  // sounds up to the next one's start
+  const Heard next = heard(both, kNextDue);
+  EXPECT_NEAR(next.first, kNextDue, 2);
+  EXPECT_NEAR((next.last - next.first + 1) * kSample, 5500, 3 * kSample);
+
+  // Two tones both overdue: the first keeps at least its shortest late length, and the second
+  // follows it, late too.
+  ToneSynth overdue(kRate);
+  render(overdue, 0, 960);
+  overdue.add({.startMicros = 1000, .durationMicros = 50000, .frequency = 500});
+  overdue.add({.startMicros = 51000, .durationMicros = 5500, .frequency = 3000});
+  const std::vector<std::int16_t> wave = render(overdue, 60000, 960);
+  const long shortest = std::lround(ToneSynth::kShortestLateMicros / kSample);
+  h = heard(wave, 0, static_cast<std::size_t>(shortest));
+  EXPECT_LE(h.first, 2);
+  const Heard second = heard(wave, static_cast<std::size_t>(shortest) + 1);
+  EXPECT_LE(second.first, shortest + 2);
+  EXPECT_NEAR((second.last - second.first + 1) * kSample, 5500, 3 * kSample);
+}
+
+TEST(Volume, FullVolumeLeavesTheSamplesAlone) {
+  ToneSynth synth(kRate);
+  synth.add({.startMicros = 0, .durationMicros = 20000, .frequency = 800});
+  const std::vector<std::int16_t> made = render(synth, 0, 960);
+  struct Case {
+    Volume volume;
+    double gain;
+  };
+  for (const Case& c : {Case{Volume{}, 1.0}, Case{Volume(50, false), 0.5},
+                        Case{Volume(0, false), 0.0}, Case{Volume(100, true), 0.0}}) {
+    std::vector<std::int16_t> samples = made;
+    c.volume.apply(samples);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_NEAR(samples[i], made[i] * c.gain, 0.5) << c.volume.notice() << " sample " << i;
+    }
+  }
+}
+
+TEST(Volume, ShortcutsTurnItInStepsAndBringTheSoundBack) {
+  Volume volume(95, false);
+  volume.louder();
+  EXPECT_EQ(volume.percent(), 100);  // never past full
+  EXPECT_EQ(volume.notice(), "volume 100%");
+  for (int i = 0; i < 12; ++i) {
+    volume.softer();
+  }
+  EXPECT_EQ(volume.percent(), 0);
+  volume.louder();
+  volume.toggleMute();
+  EXPECT_TRUE(volume.muted());
+  EXPECT_EQ(volume.notice(), "sound off");
+  volume.louder();  // turning the volume brings the sound back
+  EXPECT_FALSE(volume.muted());
+  EXPECT_EQ(volume.notice(), "volume 20%");
+  EXPECT_EQ(Volume(250, false).percent(), 100);
+}
+
 TEST(PlaybackClock, BuffersFollowOneAnotherBehindTheClock) {
   PlaybackClock clock(kRate, 15000);
   const double bufferMicros = 512 * 1e6 / kRate;
@@ -376,6 +576,47 @@ TEST(PlaybackClock, BuffersFollowOneAnotherBehindTheClock) {
   EXPECT_NEAR(first, 985000 + 2 * bufferMicros, 20);
   // A device that stalled is set back on the clock at once.
   EXPECT_DOUBLE_EQ(clock.nextBuffer(3'000'000, 512), 2'985'000);
+}
+
+// ---------------------------------------------------------------- text cursor
+
+TEST(TextCursor, BlinksWhereTheNextCharacterGoesWhileALineIsTyped) {
+  HeadlessHost host;
+  Platform platform(host);
+  Screen& screen = platform.screen();
+  screen.setScreenMode(0);
+  screen.setWidth(40);
+  screen.setColour(14, 0);
+  screen.locate(25, 22);
+  const std::optional<CursorMark> lit = textCursor(screen, true, 0);
+  ASSERT_TRUE(lit);
+  EXPECT_EQ(*lit, (CursorMark{.x = 168, .y = 198, .width = 8, .height = 2, .colour = 14}));
+  EXPECT_TRUE(textCursor(screen, true, kCursorBlinkMicros - 1));
+  EXPECT_FALSE(textCursor(screen, true, kCursorBlinkMicros));  // the dark half
+  EXPECT_TRUE(textCursor(screen, true, 2 * kCursorBlinkMicros));
+  EXPECT_EQ(nextCursorBlink(0), kCursorBlinkMicros);
+  EXPECT_EQ(nextCursorBlink(kCursorBlinkMicros), 2 * kCursorBlinkMicros);
+  EXPECT_FALSE(textCursor(screen, false, 0));  // no line is typed
+  screen.setScreenMode(1, 1);
+  EXPECT_FALSE(textCursor(screen, true, 0));  // play has no cursor
+
+  // Drawn over the bottom two pixel rows of its cell only; the screen itself is untouched.
+  screen.setScreenMode(0);
+  screen.setWidth(40);
+  screen.locate(3, 2);
+  const std::uint64_t version = screen.version();
+  std::vector<std::uint8_t> rgb;
+  screen.renderRgb(rgb);
+  const std::vector<std::uint8_t> before = rgb;
+  drawCursor(*textCursor(screen, true, 0), rgb, screen.pixelWidth());
+  EXPECT_EQ(screen.version(), version);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 3;
+      const bool inBar = x >= 8 && x < 16 && (y == 22 || y == 23);
+      ASSERT_EQ(rgb[at] != before[at] || rgb[at + 1] != before[at + 1], inBar) << x << "," << y;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- icon
@@ -412,6 +653,43 @@ TEST(Icon, ShowsTheManAsTheScreenDrawsHim) {
     }
   }
   EXPECT_GT(seen, 0);
+}
+
+TEST(Icon, TheScalableIconHasASquareForEveryPixelOfTheMan) {
+  HeadlessHost host;
+  Platform platform(host);
+  Game g(platform);
+  loadSpriteImages(g);
+  const SpriteImage& man = g.presentation.manImage;
+  const std::vector<std::uint8_t> pixels = iconRgba(man, 8);  // one icon pixel a pixel
+  const std::string svg = iconSvg(man);
+  EXPECT_NE(svg.find("viewBox=\"0 0 8 8\""), std::string::npos);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  int squares = 0;
+  for (std::size_t at = svg.find("<rect"); at != std::string::npos;
+       at = svg.find("<rect", at + 1)) {
+    int x = -1;
+    int y = -1;
+    unsigned r = 0;
+    unsigned gr = 0;
+    unsigned b = 0;
+    ASSERT_EQ(std::sscanf(svg.c_str() + at,
+                          "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"#%2x%2x%2x\"",
+                          &x, &y, &r, &gr, &b),
+              5);
+    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * 8 + x) * 4];
+    EXPECT_EQ(p[3], 255) << x << "," << y;
+    EXPECT_EQ(p[0], r);
+    EXPECT_EQ(p[1], gr);
+    EXPECT_EQ(p[2], b);
+    ++squares;
+  }
+  int opaque = 0;
+  for (std::size_t i = 3; i < pixels.size(); i += 4) {
+    opaque += pixels[i] == 255 ? 1 : 0;
+  }
+  EXPECT_EQ(squares, opaque);
+  EXPECT_GT(squares, 0);
 }
 
 TEST(Icon, CentresAnImageThatIsNotSquare) {

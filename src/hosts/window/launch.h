@@ -1,0 +1,36 @@
+#pragma once
+
+// Everything the windowed game decides before it opens its window: the command line (help and
+// version answered at once, a bad line refused), the player's data folder (made on first use),
+// and the settings file with the command line's choices over it.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "hosts/window/folders.h"
+#include "hosts/window/settings.h"
+
+namespace vorlix {
+
+struct Launch {
+  std::filesystem::path dataFolder;  // of VORLIX.HS and the player's other files
+  WindowChoices window;
+};
+
+// Either the game starts with `launch`, or the program exits at once with `exitStatus` (0
+// after --help or --version, 2 for a bad command line).
+struct LaunchOrExit {
+  std::optional<Launch> launch;
+  int exitStatus = 0;
+};
+
+// Reads the command line `args` (the words after the program's name) in the environment `env`.
+// Help and the version go to `out`; a bad command line, a settings line that cannot be read or
+// a data folder that cannot be made are one line each on `err`.
+LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environment& env,
+                           std::ostream& out, std::ostream& err);
+
+}  // namespace vorlix

@@ -1,0 +1,176 @@
+#include "hosts/window/options.h"
+
+#include <array>
+#include <charconv>
+#include <functional>
+
+#ifndef VORLIX_VERSION
+#define VORLIX_VERSION "0"
+#endif
+
+namespace vorlix {
+
+namespace {
+
+// One option: its name, the word its value is called by in the help (empty: it takes none),
+// what it does, and how it lands in the command line.
+struct OptionRow {
+  std::string_view name;
+  std::string_view valueName;
+  std::string_view meaning;
+  std::function<void(CommandLine&, std::string_view)> apply;
+};
+
+const std::array<OptionRow, 7>& optionTable() {
+  static const std::array<OptionRow, 7> table = {{
+      {"--help", "", "show this help and exit",
+       [](CommandLine& line, std::string_view) { line.help = true; }},
+      {"--version", "", "show the version and exit",
+       [](CommandLine& line, std::string_view) { line.version = true; }},
+      {"--dir", "DIR", "keep VORLIX.HS and the player's other files in DIR, an existing folder",
+       [](CommandLine& line, std::string_view value) {
+         if (value.empty()) {
+           throw UsageError("--dir needs a folder");
+         }
+         line.dir = std::string(value);
+       }},
+      {"--fullscreen", "", "start in fullscreen",
+       [](CommandLine& line, std::string_view) { line.fullscreen = true; }},
+      {"--window", "WxH", "open the window at W x H pixels (for example 960x720)",
+       [](CommandLine& line, std::string_view value) {
+         line.window = parseWindowSize(value);
+         if (!line.window) {
+           throw UsageError("--window needs WIDTHxHEIGHT in pixels (such as 960x720), not \"" +
+                            std::string(value) + "\"");
+         }
+         line.fullscreen = false;
+       }},
+      {"--mute", "", "start with the sound off",
+       [](CommandLine& line, std::string_view) { line.mute = true; }},
+      {"--volume", "N", "start at volume N, from 0 to 100 (percent)",
+       [](CommandLine& line, std::string_view value) {
+         line.volume = parseWholeNumber(value, 100);
+         if (!line.volume) {
+           throw UsageError("--volume needs a whole number from 0 to 100, not \"" +
+                            std::string(value) + "\"");
+         }
+       }},
+  }};
+  return table;
+}
+
+const OptionRow* findOption(std::string_view name) {
+  for (const OptionRow& row : optionTable()) {
+    if (row.name == name) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<int> parseWholeNumber(std::string_view text, int limit) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+    return std::nullopt;
+  }
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value > limit) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<WindowSize> parseWindowSize(std::string_view text) {
+  constexpr int kLargest = 16384;
+  const std::size_t x = text.find('x');
+  if (x == text.npos) {
+    return std::nullopt;
+  }
+  const std::optional<int> width = parseWholeNumber(text.substr(0, x), kLargest);
+  const std::optional<int> height = parseWholeNumber(text.substr(x + 1), kLargest);
+  if (!width || !height || *width < 1 || *height < 1) {
+    return std::nullopt;
+  }
+  return WindowSize{*width, *height};
+}
+
+CommandLine parseCommandLine(std::span<const std::string_view> args) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view word = args[i];
+    if (!word.starts_with("--") || word == "--") {
+      throw UsageError("unexpected argument \"" + std::string(word) +
+                       "\" (vorlix --help lists the options)");
+    }
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = word.find('='); equals != word.npos) {
+      value = word.substr(equals + 1);
+      word = word.substr(0, equals);
+    }
+    const OptionRow* option = findOption(word);
+    if (option == nullptr) {
+      throw UsageError("unknown option " + std::string(word) +
+                       " (vorlix --help lists the options)");
+    }
+    if (option->valueName.empty()) {
+      if (value) {
+        throw UsageError(std::string(word) + " takes no value");
+      }
+    } else if (!value) {
+      if (i + 1 >= args.size()) {
+        throw UsageError(std::string(word) + " needs a value: " + std::string(word) + " " +
+                         std::string(option->valueName));
+      }
+      value = args[++i];
+    }
+    option->apply(line, value.value_or(std::string_view{}));
+  }
+  return line;
+}
+
+std::string versionText() {
+  return std::string("vorlix ") + VORLIX_VERSION;
+}
+
+std::string helpText() {
+  std::string text =
+      "Usage: vorlix [OPTION]...\n"
+      "Paint every box of the grid before the seeker catches you.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionRow& row : optionTable()) {
+    std::string left = "  " + std::string(row.name);
+    if (!row.valueName.empty()) {
+      left += " " + std::string(row.valueName);
+    }
+    left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
+    text += left + std::string(row.meaning) + "\n";
+  }
+  text +=
+      "\n"
+      "Keys in the game:\n"
+      "  arrow keys, keypad, 8 4 2 6, H K P M   steer up, left, down, right\n"
+      "  SPACE or RETURN                        cut a gap behind the man\n"
+      "  P or RETURN, Q, N, I                   at the menu: play, quit, new player,\n"
+      "                                         instructions\n"
+      "\n"
+      "Window shortcuts (they never reach the game):\n"
+      "  F11 or Alt+Enter                       fullscreen on and off\n"
+      "  F12                                    sound off and on\n"
+      "  Ctrl+minus, Ctrl+plus                  volume down, up (in steps of 10)\n"
+      "\n"
+      "Files:\n"
+      "  $XDG_DATA_HOME/vorlix/VORLIX.HS        the high-score table\n"
+      "                                         (~/.local/share/vorlix/ when unset; --dir moves "
+      "it)\n"
+      "  $XDG_CONFIG_HOME/vorlix/vorlix.conf    the settings (~/.config/vorlix/ when unset):\n"
+      "                                         fullscreen, window, volume, mute,\n"
+      "                                         integer-scaling, and extra keys such as\n"
+      "                                         key.up = w, key.left = a, key.down = s,\n"
+      "                                         key.right = d, key.gap = e\n";
+  return text;
+}
+
+}  // namespace vorlix

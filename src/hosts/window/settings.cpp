@@ -1,0 +1,253 @@
+#include "hosts/window/settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "hosts/window/folders.h"
+
+namespace vorlix {
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && isBlank(s.back())) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    c = lower(c);
+  }
+  return out;
+}
+
+std::optional<bool> parseSwitch(std::string_view value) {
+  const std::string word = lowered(value);
+  if (word == "on" || word == "yes" || word == "true" || word == "1") {
+    return true;
+  }
+  if (word == "off" || word == "no" || word == "false" || word == "0") {
+    return false;
+  }
+  return std::nullopt;
+}
+
+// The key of a "key = value" line, or nullopt for a comment, a blank line or a line with no "=".
+std::optional<std::string_view> lineKey(std::string_view line) {
+  const std::string_view text = trim(line);
+  const std::size_t equals = text.find('=');
+  if (text.empty() || text.front() == '#' || equals == text.npos) {
+    return std::nullopt;
+  }
+  return trim(text.substr(0, equals));
+}
+
+// Reads one setting into `settings`; the problem when the value cannot be read.
+std::optional<std::string> applySetting(Settings& settings, std::string_view key,
+                                        std::string_view value) {
+  const std::string shown = "\"" + std::string(value) + "\"";
+  auto onOffSetting = [&](bool& field) -> std::optional<std::string> {
+    const std::optional<bool> on = parseSwitch(value);
+    if (!on) {
+      return std::string(key) + " needs on or off, not " + shown;
+    }
+    field = *on;
+    return std::nullopt;
+  };
+  if (key == "fullscreen") {
+    return onOffSetting(settings.fullscreen);
+  }
+  if (key == "mute") {
+    return onOffSetting(settings.mute);
+  }
+  if (key == "integer-scaling") {
+    return onOffSetting(settings.integerScaling);
+  }
+  if (key == "volume") {
+    const std::optional<int> volume = parseWholeNumber(value, 100);
+    if (!volume) {
+      return "volume needs a whole number from 0 to 100, not " + shown;
+    }
+    settings.volume = *volume;
+    return std::nullopt;
+  }
+  if (key == "window") {
+    const std::optional<WindowSize> size = parseWindowSize(value);
+    if (!size) {
+      return "window needs WIDTHxHEIGHT in pixels, not " + shown;
+    }
+    settings.window = size;
+    return std::nullopt;
+  }
+  if (key.starts_with("key.")) {
+    const std::optional<Key> gameKey = boundKeyNamed(key.substr(4));
+    if (!gameKey) {
+      return "unknown setting \"" + std::string(key) +
+             "\" (the extra keys are key.up, key.left, key.down, key.right and key.gap)";
+    }
+    KeyBindings chosen;
+    std::istringstream words{std::string(value)};
+    for (std::string word; words >> word;) {
+      if (word.size() != 1 || word[0] < '!' || word[0] > '~') {
+        return std::string(key) + " needs single characters, blank-separated, not " + shown;
+      }
+      chosen[lower(word[0])] = *gameKey;
+    }
+    for (const auto& [ch, bound] : chosen) {
+      settings.extraKeys[ch] = bound;
+    }
+    return std::nullopt;
+  }
+  return "unknown setting \"" + std::string(key) + "\"";
+}
+
+}  // namespace
+
+WindowChoices chooseWindow(const Settings& settings, const CommandLine& line) {
+  WindowChoices choices;
+  choices.fullscreen = line.fullscreen.value_or(settings.fullscreen);
+  choices.window = line.window ? line.window : settings.window;
+  choices.volume = line.volume.value_or(settings.volume);
+  choices.mute = line.mute.value_or(settings.mute);
+  choices.integerScaling = settings.integerScaling;
+  choices.extraKeys = settings.extraKeys;
+  return choices;
+}
+
+std::string_view onOff(bool on) {
+  return on ? "on" : "off";
+}
+
+SettingsRead parseSettings(std::string_view text) {
+  SettingsRead read;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text = end == text.npos ? std::string_view{} : text.substr(end + 1);
+    ++number;
+    if (line.empty() || line.front() == '#') {
+      continue;
+    }
+    const std::optional<std::string_view> key = lineKey(line);
+    std::optional<std::string> problem;
+    if (!key) {
+      problem = "not a \"key = value\" line: \"" + std::string(line) + "\"";
+    } else {
+      problem = applySetting(read.settings, *key, trim(line.substr(line.find('=') + 1)));
+    }
+    if (problem) {
+      read.problems.push_back("line " + std::to_string(number) + ": " + *problem);
+    }
+  }
+  return read;
+}
+
+std::string withSetting(std::string_view text, std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + " = " + std::string(value);
+  // The start and end of the last line that sets `key`.
+  std::size_t found = text.npos;
+  std::size_t foundEnd = text.npos;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == text.npos ? text.size() : end;
+    if (lineKey(text.substr(start, end - start)) == key) {
+      found = start;
+      foundEnd = end;
+    }
+    start = end + 1;
+  }
+  if (found == text.npos) {
+    std::string out(text);
+    if (!out.empty() && out.back() != '\n') {
+      out += '\n';
+    }
+    return out + line + '\n';
+  }
+  return std::string(text.substr(0, found)) + line + std::string(text.substr(foundEnd));
+}
+
+SettingsRead readSettingsFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SettingsRead read;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+      read.problems.push_back("cannot be read");
+    }
+    return read;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseSettings(text.str());
+}
+
+std::optional<std::string> writeSetting(const std::filesystem::path& path, std::string_view key,
+                                        std::string_view value) {
+  std::string old;
+  if (std::ifstream in(path, std::ios::binary); in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    old = text.str();
+  }
+  const std::string text = withSetting(old, key, value);
+  try {
+    makePlayerFolder(path.parent_path());
+  } catch (const std::filesystem::filesystem_error& e) {
+    return e.code().message();
+  }
+  const std::string temporary = path.string() + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return std::strerror(errno);
+  }
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      const std::string reason = std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return reason;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const int syncError = errno;
+  if (::close(fd) != 0 || !synced) {
+    const std::string reason = std::strerror(synced ? errno : syncError);
+    ::unlink(temporary.c_str());
+    return reason;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return reason;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,363 @@
+// What the windowed game decides before its window opens: the command line, the player's
+// folders and the settings file.
+
+#include "hosts/window/launch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/window/folders.h"
+#include "hosts/window/options.h"
+#include "hosts/window/settings.h"
+#include "support/scratch_directory.h"
+
+namespace vorlix {
+namespace {
+
+namespace fs = std::filesystem;
+
+Environment environment(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+    const auto it = variables.find(std::string(name));
+    if (it == variables.end()) {
+      return std::nullopt;
+    }
+    return it->second;
+  };
+}
+
+// A scratch folder that is gone after the test.
+class Scratch {
+ public:
+  Scratch() : dir_("vorlix-launch") {}
+  fs::path path() const { return dir_.path(); }
+
+ private:
+  ScratchDirectory dir_;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+  LaunchOrExit result;
+  std::string out;
+  std::string err;
+};
+
+Outcome launch(std::vector<std::string_view> args, const Environment& env) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Outcome outcome{prepareLaunch(args, env, out, err), "", ""};
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+// ---------------------------------------------------------------- the command line
+
+TEST(CommandLine, ReadsEveryOption) {
+  struct Case {
+    std::vector<std::string_view> args;
+    CommandLine expected;
+  };
+  for (const Case& c : {
+           Case{{}, {}}, Case{{"--help"}, {.help = true}}, Case{{"--version"}, {.version = true}},
+           Case{{"--dir", "/tmp/x"}, {.dir = "/tmp/x"}},
+           Case{{"--dir=/tmp/y z"}, {.dir = "/tmp/y z"}},
+           Case{{"--fullscreen"}, {.fullscreen = true}},
+           // A window size asks for a window, over a fullscreen in the settings.
+           Case{{"--window", "960x720"}, {.fullscreen = false, .window = WindowSize{960, 720}}},
+           Case{{"--fullscreen", "--window=640x400"},
+                {.fullscreen = false, .window = WindowSize{640, 400}}},
+           Case{{"--mute"}, {.mute = true}}, Case{{"--volume", "0"}, {.volume = 0}},
+           Case{{"--volume=100", "--mute"}, {.mute = true, .volume = 100}},
+           Case{{"--volume", "40", "--volume", "60"}, {.volume = 60}},  // the last one counts
+       }) {
+    const CommandLine line = parseCommandLine(c.args);
+    const std::string shown = c.args.empty() ? "(none)" : std::string(c.args[0]);
+    EXPECT_EQ(line.help, c.expected.help) << shown;
+    EXPECT_EQ(line.version, c.expected.version) << shown;
+    EXPECT_EQ(line.dir, c.expected.dir) << shown;
+    EXPECT_EQ(line.fullscreen, c.expected.fullscreen) << shown;
+    EXPECT_EQ(line.window, c.expected.window) << shown;
+    EXPECT_EQ(line.mute, c.expected.mute) << shown;
+    EXPECT_EQ(line.volume, c.expected.volume) << shown;
+  }
+}
+
+TEST(CommandLine, ABadLineIsOneClearLineAndExitTwo) {
+  Scratch home;
+  const Environment env = environment({{"HOME", home.path().string()}});
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{{"--frobnicate"},
+                "vorlix: unknown option --frobnicate (vorlix --help lists the "
+                "options)\n"},
+           Case{{"-h"}, "vorlix: unexpected argument \"-h\" (vorlix --help lists the options)\n"},
+           Case{{"scores.hs"},
+                "vorlix: unexpected argument \"scores.hs\" (vorlix --help lists the options)\n"},
+           Case{{"--volume"}, "vorlix: --volume needs a value: --volume N\n"},
+           Case{{"--volume", "101"},
+                "vorlix: --volume needs a whole number from 0 to 100, not \"101\"\n"},
+           Case{{"--volume", "-5"},
+                "vorlix: --volume needs a whole number from 0 to 100, not \"-5\"\n"},
+           Case{{"--volume=loud"},
+                "vorlix: --volume needs a whole number from 0 to 100, not \"loud\"\n"},
+           Case{{"--window", "1280"},
+                "vorlix: --window needs WIDTHxHEIGHT in pixels (such as 960x720), not "
+                "\"1280\"\n"},
+           Case{{"--window", "0x480"},
+                "vorlix: --window needs WIDTHxHEIGHT in pixels (such as 960x720), not "
+                "\"0x480\"\n"},
+           Case{{"--mute=yes"}, "vorlix: --mute takes no value\n"},
+           Case{{"--dir="}, "vorlix: --dir needs a folder\n"},
+           Case{{"--dir", "/no/such/folder"},
+                "vorlix: --dir: \"/no/such/folder\" is not an existing folder\n"},
+           // A bad option stops the line even after --help.
+           Case{{"--help", "--bogus"},
+                "vorlix: unknown option --bogus (vorlix --help lists the options)\n"},
+       }) {
+    const Outcome outcome = launch(c.args, env);
+    EXPECT_FALSE(outcome.result.launch) << c.message;
+    EXPECT_EQ(outcome.result.exitStatus, 2) << c.message;
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_FALSE(fs::exists(home.path() / ".local")) << "a refused line made a folder";
+}
+
+TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
+  const Environment env = environment({{"HOME", "/nonexistent"}});
+  const Outcome help = launch({"--help"}, env);
+  EXPECT_FALSE(help.result.launch);
+  EXPECT_EQ(help.result.exitStatus, 0);
+  EXPECT_EQ(help.err, "");
+  for (const std::string_view word :
+       {"--dir DIR", "--fullscreen", "--window WxH", "--mute", "--volume N", "--version", "F11",
+        "F12", "Ctrl+minus", "Ctrl+plus", "VORLIX.HS", "~/.local/share/vorlix/", "vorlix.conf",
+        "key.up"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const Outcome version = launch({"--version"}, env);
+  EXPECT_EQ(version.result.exitStatus, 0);
+  EXPECT_EQ(version.out, versionText() + "\n");
+  EXPECT_TRUE(version.out.starts_with("vorlix 1."));
+}
+
+// ---------------------------------------------------------------- the player's folders
+
+TEST(Folders, FollowTheEnvironmentAndDir) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::optional<std::string> dir;
+    std::optional<fs::path> data;
+    std::optional<fs::path> settings;
+  };
+  for (const Case& c : {
+           Case{{{"HOME", "/home/p"}},
+                {},
+                "/home/p/.local/share/vorlix",
+                "/home/p/.config/vorlix/vorlix.conf"},
+           Case{{{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}},
+                {},
+                "/d/vorlix",
+                "/c/vorlix/vorlix.conf"},
+           // Empty or relative names count as not set.
+           Case{{{"HOME", "/home/p"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "rel"}},
+                {},
+                "/home/p/.local/share/vorlix",
+                "/home/p/.config/vorlix/vorlix.conf"},
+           // --dir moves the table, not the settings.
+           Case{{{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/d"}},
+                "games/mine",
+                "games/mine",
+                "/home/p/.config/vorlix/vorlix.conf"},
+           Case{{}, {}, std::nullopt, std::nullopt},
+           Case{{{"HOME", "relative"}}, {}, std::nullopt, std::nullopt},
+           Case{{}, "/x", "/x", std::nullopt},
+       }) {
+    const Environment env = environment(c.variables);
+    EXPECT_EQ(playerDataFolder(env, c.dir), c.data) << c.dir.value_or("-");
+    EXPECT_EQ(settingsFile(env), c.settings);
+  }
+}
+
+TEST(Folders, TheDataFolderIsMadeOnFirstUsePrivateToThePlayer) {
+  Scratch home;
+  const Environment env = environment({{"HOME", home.path().string()}});
+  const Outcome first = launch({}, env);
+  ASSERT_TRUE(first.result.launch) << first.err;
+  EXPECT_EQ(first.err, "");
+  const fs::path data = home.path() / ".local/share/vorlix";
+  EXPECT_EQ(first.result.launch->dataFolder, data);
+  ASSERT_TRUE(fs::is_directory(data));
+  EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(home.path() / ".config")) << "settings are written only on a change";
+  // The next day the same folder, with what was left in it.
+  writeFile(data / "VORLIX.HS", "kept");
+  ASSERT_TRUE(launch({}, env).result.launch);
+  EXPECT_EQ(readFile(data / "VORLIX.HS"), "kept");
+
+  // With --dir the folder is the one named, and nothing is made under the home folder.
+  Scratch other;
+  Scratch emptyHome;
+  const Outcome moved =
+      launch({"--dir", other.path().string()}, environment({{"HOME", emptyHome.path()}}));
+  ASSERT_TRUE(moved.result.launch);
+  EXPECT_EQ(moved.result.launch->dataFolder, other.path());
+  EXPECT_TRUE(fs::is_empty(emptyHome.path()));
+
+  const Outcome homeless = launch({}, environment({}));
+  EXPECT_FALSE(homeless.result.launch);
+  EXPECT_EQ(homeless.result.exitStatus, 2);
+  EXPECT_NE(homeless.err.find("HOME"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST(Settings, ReadsEveryKeyAndTheCommandLineWins) {
+  const SettingsRead read = parseSettings(
+      "# my settings\n"
+      "fullscreen = on\r\n"
+      "  window=960x720  \n"
+      "\n"
+      "volume = 70\n"
+      "mute = yes\n"
+      "integer-scaling = On\n"
+      "key.up = w W\n"
+      "key.left = a\n"
+      "key.down = s\n"
+      "key.right = d\n"
+      "key.gap = e ;\n");
+  EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+  const Settings& s = read.settings;
+  EXPECT_TRUE(s.fullscreen);
+  EXPECT_EQ(s.window, (WindowSize{960, 720}));
+  EXPECT_EQ(s.volume, 70);
+  EXPECT_TRUE(s.mute);
+  EXPECT_TRUE(s.integerScaling);
+  const KeyBindings expected = {{'w', Key{0, scan::kUp}},   {'a', Key{0, scan::kLeft}},
+                                {'s', Key{0, scan::kDown}}, {'d', Key{0, scan::kRight}},
+                                {'e', Key{' ', 0}},         {';', Key{' ', 0}}};
+  EXPECT_EQ(s.extraKeys, expected);
+
+  WindowChoices chosen = chooseWindow(s, {});
+  EXPECT_TRUE(chosen.fullscreen);
+  EXPECT_EQ(chosen.volume, 70);
+  EXPECT_TRUE(chosen.mute);
+  EXPECT_EQ(chosen.extraKeys, expected);
+  chosen = chooseWindow(
+      s, parseCommandLine(std::vector<std::string_view>{"--window", "640x480", "--volume", "20"}));
+  EXPECT_FALSE(chosen.fullscreen);
+  EXPECT_EQ(chosen.window, (WindowSize{640, 480}));
+  EXPECT_EQ(chosen.volume, 20);
+
+  const Settings defaults = parseSettings("").settings;
+  EXPECT_FALSE(defaults.fullscreen);
+  EXPECT_FALSE(defaults.window);
+  EXPECT_EQ(defaults.volume, 100);
+  EXPECT_TRUE(defaults.extraKeys.empty());
+}
+
+TEST(Settings, ABadLineIsReportedOnceAndIgnored) {
+  const SettingsRead read = parseSettings(
+      "volume = 60\n"
+      "volume = 250\n"
+      "fullscreen = maybe\n"
+      "window = big\n"
+      "colour = green\n"
+      "just words\n"
+      "key.jump = j\n"
+      "key.up = ww\n"
+      "mute = on\n");
+  const std::vector<std::string> expected = {
+      "line 2: volume needs a whole number from 0 to 100, not \"250\"",
+      "line 3: fullscreen needs on or off, not \"maybe\"",
+      "line 4: window needs WIDTHxHEIGHT in pixels, not \"big\"",
+      "line 5: unknown setting \"colour\"",
+      "line 6: not a \"key = value\" line: \"just words\"",
+      "line 7: unknown setting \"key.jump\" (the extra keys are key.up, key.left, key.down, "
+      "key.right and key.gap)",
+      "line 8: key.up needs single characters, blank-separated, not \"ww\"",
+  };
+  EXPECT_EQ(read.problems, expected);
+  EXPECT_EQ(read.settings.volume, 60);  // the good lines still count
+  EXPECT_TRUE(read.settings.mute);
+  EXPECT_FALSE(read.settings.fullscreen);
+  EXPECT_TRUE(read.settings.extraKeys.empty());
+
+  // At start each is one line on stderr, and the game starts all the same.
+  Scratch home;
+  writeFile(home.path() / ".config/vorlix/vorlix.conf", "volume = 250\nmute = on\n");
+  const Outcome outcome = launch({}, environment({{"HOME", home.path().string()}}));
+  ASSERT_TRUE(outcome.result.launch);
+  EXPECT_EQ(outcome.err, "vorlix: " + (home.path() / ".config/vorlix/vorlix.conf").string() +
+                             ": line 1: volume needs a whole number from 0 to 100, not \"250\" "
+                             "(ignored)\n");
+  EXPECT_TRUE(outcome.result.launch->window.mute);
+  EXPECT_EQ(outcome.result.launch->window.settingsFile, home.path() / ".config/vorlix/vorlix.conf");
+}
+
+TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
+  const std::string text =
+      "# my settings\n"
+      "volume = 70\n"
+      "key.up = w\n"
+      "volume = 60   \n"
+      "mute = off";
+  EXPECT_EQ(withSetting(text, "volume", "40"),
+            "# my settings\nvolume = 70\nkey.up = w\nvolume = 40\nmute = off");
+  EXPECT_EQ(withSetting(text, "fullscreen", "on"), text + "\nfullscreen = on\n");
+  EXPECT_EQ(withSetting("", "mute", "on"), "mute = on\n");
+  EXPECT_EQ(withSetting("# volume = 3\n", "volume", "5"), "# volume = 3\nvolume = 5\n");
+
+  // Written into a folder made on the way, and read back the same.
+  Scratch config;
+  const fs::path file = config.path() / "vorlix" / "vorlix.conf";
+  ASSERT_EQ(writeSetting(file, "fullscreen", onOff(true)), std::nullopt);
+  ASSERT_EQ(writeSetting(file, "volume", "30"), std::nullopt);
+  ASSERT_EQ(writeSetting(file, "fullscreen", onOff(false)), std::nullopt);
+  EXPECT_EQ(readFile(file), "fullscreen = off\nvolume = 30\n");
+  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+  const SettingsRead read = readSettingsFile(file);
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.settings.volume, 30);
+  EXPECT_TRUE(readSettingsFile(config.path() / "missing.conf").problems.empty());
+
+  // A folder that cannot be written says why and leaves the file as it was.
+  if (::geteuid() != 0) {
+    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::optional<std::string> failure = writeSetting(file, "volume", "90");
+    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "Permission denied");
+    EXPECT_EQ(readFile(file), "fullscreen = off\nvolume = 30\n");
+  }
+  // A file where the folder should be.
+  writeFile(config.path() / "blocked", "x");
+  EXPECT_TRUE(writeSetting(config.path() / "blocked" / "vorlix.conf", "mute", "on"));
+}
+
+}  // namespace
+}  // namespace vorlix
