@@ -309,6 +309,8 @@ std::string upperCaseLetter(const std::string& letter);
 void loadHighScores(Game& g);
 void saveHighScores(Game& g);
 void sortHighScores(Game& g);
+// The sort of the table's showing, on any table: the order the file is written in.
+void sortHighScoreRows(HighScoreTable& table);
 void showHighScores(Game& g);
 void recordGameResult(Game& g);
 void showInstructions(Game& g);

@@ -78,8 +78,12 @@ void loadHighScores(Game& g) {
 void saveHighScores(Game& g) {
   Platform& p = g.platform;
   try {
+    // The file is always written in the order the table is shown in, whatever order the rows
+    // stand in now: the tenth record is the lowest, the one a new player takes over.
+    HighScoreTable sorted = g.frontEnd.highScores;
+    sortHighScoreRows(sorted);
     p.openFile(kFileNumber, g.constants.hiScoreFileName, FileMode::Output);
-    for (const HighScoreEntry& r : g.frontEnd.highScores.rows) {
+    for (const HighScoreEntry& r : sorted.rows) {
       p.writeFields(kFileNumber,
                     {r.initials, static_cast<double>(r.score), static_cast<double>(r.level)});
     }
