@@ -324,8 +324,12 @@ void Platform::writeFields(int number, std::span<const PrintItem> items) {
       record += ',';
     }
     if (const auto* text = std::get_if<std::string>(&items[i])) {
+      // A double quote inside would end the field early and shift the fields behind it; it is
+      // written as an apostrophe.
       record += '"';
-      record += *text;
+      for (const char ch : *text) {
+        record += ch == '"' ? '\'' : ch;
+      }
       record += '"';
     } else {
       record += numberText(std::get<double>(items[i]));

@@ -112,9 +112,19 @@ TEST_F(FilesTest, WritesNumbersWithoutBlanksInUpToSevenDigits) {
   platform->writeFields(2, {std::string("A, B \""), std::string()});
   platform->writeFields(2, {});
   platform->closeFiles();
+  // A double quote inside a string would end its field early: it is written as an apostrophe.
   EXPECT_EQ(get("N"),
             "0,0,-1,9999999,1E+07,1.234568E+08,0.5,-1.25,1.5E-05,1.1\r\n"
-            "\"A, B \"\",\"\"\r\n\r\n\x1a");
+            "\"A, B '\",\"\"\r\n\r\n\x1a");
+
+  // Initials with a quote, as a damaged unquoted field gives them, keep their record whole.
+  platform->openFile(1, "VORLIX.HS", FileMode::Output);
+  platform->writeFields(1, {std::string("A\"A"), 45.0, 3.0});
+  platform->writeFields(1, {std::string("\"\"\""), 44.0, 2.0});
+  platform->closeFiles();
+  const auto [records, error] = readAll(get());
+  EXPECT_EQ(records, (std::vector<std::string>{"A'A|45.000000|3", "'''|44.000000|2"}));
+  EXPECT_EQ(error, "");
 }
 
 TEST_F(FilesTest, ReaderCopesWithDamagedAndOddFiles) {
