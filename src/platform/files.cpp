@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -24,6 +25,9 @@ namespace {
 constexpr int kFileCount = 3;
 constexpr std::size_t kMaxFieldLength = 255;  // longer text is read on but not kept
 constexpr int kEndOfFileMark = 26;
+// A real table is a few hundred bytes. Reading stops at this many, and whatever would follow
+// counts as damage: a huge file (or a sparse one of many gigabytes) never holds the game up.
+constexpr std::size_t kMaxReadBytes = 64 * 1024;
 
 [[noreturn]] void fail(const char* message) {
   throw FileError(message);
@@ -103,7 +107,8 @@ struct Platform::OpenFile {
   unsigned char buffer[512];
   std::size_t bufferLength = 0;
   std::size_t bufferPos = 0;
-  bool dataEnded = false;  // byte 26 or the physical end was seen
+  std::size_t bytesRead = 0;  // from the file so far, at most kMaxReadBytes
+  bool dataEnded = false;     // byte 26 or the physical end was seen
 
   // The next byte of data without taking it (NULs skipped); -1 at the end of the data.
   int peek() {
@@ -112,9 +117,12 @@ struct Platform::OpenFile {
         return -1;
       }
       if (bufferPos == bufferLength) {
+        if (bytesRead == kMaxReadBytes) {
+          fail("Input past end");
+        }
         ssize_t n = 0;
         do {
-          n = ::read(fd, buffer, sizeof buffer);
+          n = ::read(fd, buffer, std::min(sizeof buffer, kMaxReadBytes - bytesRead));
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
           fail("Device I/O error");
@@ -125,6 +133,7 @@ struct Platform::OpenFile {
         }
         bufferLength = static_cast<std::size_t>(n);
         bufferPos = 0;
+        bytesRead += bufferLength;
       }
       const unsigned char c = buffer[bufferPos];
       if (c == 0) {

@@ -142,6 +142,7 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
       {"bytes after the end mark", abc + "\x1A" + record("ZZZ", "9", "9") + "junk", 1, true},
       {"padded after the end mark", abc + "\x1A" + std::string(128 - abc.size() - 1, '\x1A'), 1,
        true},
+      {"more than 64 KiB before the end", abc + std::string(70000, '\0') + abc + "\x1A", 1, false},
       {"more than ten records",
        [&] {
          std::string bytes;
@@ -173,6 +174,20 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
     EXPECT_EQ(row(0).initials, "ABC");
     EXPECT_FALSE(fe().playerUnplaced);
   }
+}
+
+// A real table is a few hundred bytes: a huge file is read only as far as a generous bound, and
+// what lies beyond it counts as damage.
+TEST_F(HighScoreFileTest, AHugeSparseFileIsReadOnlyAsFarAsTheBound) {
+  writeHs(record("ABC", "500", "3"));
+  std::filesystem::resize_file(hsPath(), std::uintmax_t{10} << 30);
+  std::vector<HighScoreEntry> expected = oldRows();
+  setRows(expected);
+  signInAs("ME ");
+  expected[0] = {"ABC", 500, 3};
+  expectRows(expected);
+  EXPECT_TRUE(fe().playerUnplaced);
+  EXPECT_EQ(std::filesystem::file_size(hsPath()), std::uintmax_t{10} << 30);
 }
 
 TEST_F(HighScoreFileTest, APlayerFoundBeforeTheFaultKeepsTheirRow) {

@@ -191,6 +191,14 @@ TEST_F(FilesTest, ReaderCopesWithDamagedAndOddFiles) {
       {"an integer beyond range", "\"ABC\",1,32768\r\n", {}, "Overflow"},
       {"a negative integer beyond range", "\"ABC\",1,-32769\r\n", {}, "Overflow"},
       {"a tiny number is zero", "\"ABC\",1E-99999,-32768\r\n", {"ABC|0.000000|-32768"}, ""},
+      {"nothing is read beyond 64 KiB",
+       "\"ABC\",1,2\r\n" + std::string(65536, ' ') + "\"XYZ\",3,4\r\n",
+       {"ABC|1.000000|2"},
+       "Input past end"},
+      {"a field running past 64 KiB",
+       "\"" + std::string(70000, 'x') + "\",1,2\r\n",
+       {},
+       "Input past end"},
   };
   for (const Case& c : cases) {
     const auto [records, error] = readAll(c.bytes);
@@ -200,7 +208,7 @@ TEST_F(FilesTest, ReaderCopesWithDamagedAndOddFiles) {
 }
 
 TEST_F(FilesTest, LongFieldsAreReadOnButNotKept) {
-  const std::string longText(100000, 'x');
+  const std::string longText(30000, 'x');
   const auto [records, error] = readAll("\"" + longText + "\",1,2\r\n" + longText + ",3,4\r\n");
   EXPECT_EQ(error, "");
   ASSERT_EQ(records.size(), 2u);
