@@ -69,6 +69,11 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
+bool isPlainFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -161,6 +166,20 @@ struct Platform::OpenFile {
       take();
     }
   }
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  // A file still open when it goes (the program ends, or opening it failed half way) is
+  // abandoned: an unfinished save leaves the old file as it was.
+  ~OpenFile() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    if (!temporary.empty()) {
+      ::unlink(temporary.c_str());
+    }
+  }
+
   // The fields of a record; `lineEnded` is set once its line end is taken.
   bool lineEnded = false;
   bool takeTo(int stop, std::string* kept);
@@ -174,21 +193,7 @@ Platform::Platform(Host& host, std::string directory)
   host_.attach(*this);
 }
 
-Platform::~Platform() {
-  // Files still open when the program goes are abandoned: an unfinished save leaves the old
-  // file as it was.
-  for (std::unique_ptr<OpenFile>& f : files_) {
-    if (!f) {
-      continue;
-    }
-    if (f->fd >= 0) {
-      ::close(f->fd);
-    }
-    if (!f->temporary.empty()) {
-      ::unlink(f->temporary.c_str());
-    }
-  }
-}
+Platform::~Platform() = default;
 
 Platform::OpenFile& Platform::file(int number) {
   if (number < 1 || number > kFileCount) {
@@ -228,9 +233,15 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
       if (!exists) {
         fail("File not found");
       }
-      f->fd = ::open(f->target.c_str(), O_RDONLY | O_CLOEXEC);
+      // The file may have changed since the look at it: it is opened without waiting (a named
+      // pipe would otherwise hold the open until somebody writes into it) and read only when
+      // what was opened is a plain file.
+      f->fd = ::open(f->target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (f->fd < 0) {
         fail(errno == ENOENT ? "File not found" : "Path/File access error");
+      }
+      if (!isPlainFile(f->fd)) {
+        fail("Path/File access error");
       }
       break;
     }
@@ -284,9 +295,6 @@ void Platform::closeFiles() {
     }
     std::unique_ptr<OpenFile> f = std::move(slot);  // closed whatever happens below
     if (f->mode != FileMode::Output) {
-      if (f->fd >= 0) {
-        ::close(f->fd);
-      }
       continue;
     }
     const char* error = nullptr;
@@ -298,15 +306,17 @@ void Platform::closeFiles() {
         error = writeErrorMessage(errno);
       }
     }
-    if (::close(f->fd) != 0 && !f->failed && error == nullptr) {
+    const int closed = ::close(f->fd);
+    f->fd = -1;
+    if (closed != 0 && !f->failed && error == nullptr) {
       error = writeErrorMessage(errno);
     }
     if (f->failed || error != nullptr) {
-      ::unlink(f->temporary.c_str());
+      // The temporary file goes with `f`.
     } else if (::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
       error = errorMessage(errno, "Path/File access error");
-      ::unlink(f->temporary.c_str());
     } else {
+      f->temporary.clear();
       const int dir = ::open(directoryOf(f->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir >= 0) {
         ::fsync(dir);
