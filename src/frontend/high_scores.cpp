@@ -15,9 +15,10 @@ HighScoreEntry& row(Game& g, int index) {
   return g.frontEnd.highScores.rows[static_cast<std::size_t>(index)];
 }
 
-// True when `playerSlot` names a row that holds the signed-in player's initials. A read of the
-// file that was cut short can leave the player without a row; the slot then names somebody
-// else's, and that row is not ours to touch.
+}  // namespace
+
+// A read of the file that was cut short can leave the player without a row; the slot then names
+// somebody else's, and that row is not ours to touch.
 bool playerOwnsSlot(Game& g) {
   const FrontEndState& fe = g.frontEnd;
   if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= HighScoreTable::kRows) {
@@ -25,8 +26,6 @@ bool playerOwnsSlot(Game& g) {
   }
   return row(g, fe.playerSlot).initials == fe.playerInitials;
 }
-
-}  // namespace
 
 void sortHighScoreRows(HighScoreTable& table) {
   // A selection sort with a strict comparison: among equal scores the earliest row is chosen

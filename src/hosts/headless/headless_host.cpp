@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_host.h"
 
+#include <iostream>
 #include <utility>
 
 namespace vorlix {
@@ -11,6 +12,13 @@ void HeadlessHost::scheduleKeys(std::int64_t atMicros, std::vector<Key> keys) {
   Event event;
   event.keys = std::move(keys);
   events_.emplace(atMicros, std::move(event));  // after any event already at that time
+}
+
+void HeadlessHost::scoresSaved(std::string_view failure) {
+  saveOutcomes_.emplace_back(failure);
+  if (!failure.empty()) {
+    std::cerr << scoresNotSavedLine(failure) << std::endl;
+  }
 }
 
 void HeadlessHost::scheduleAction(std::int64_t atMicros, std::function<void()> action) {
