@@ -256,7 +256,9 @@ TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
   }
 }
 
-TEST_F(HighScoreFileTest, AReadOnlyDirectoryKeepsItsFile) {
+// No temporary file can be made in a read-only folder, but a file that may be written is written
+// in place. (The fault shim's checks show the same for a user who may write anywhere.)
+TEST_F(HighScoreFileTest, AReadOnlyDirectoryHasItsFileWrittenInPlace) {
   writeHs(kExampleFile);
   std::filesystem::permissions(
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -266,10 +268,13 @@ TEST_F(HighScoreFileTest, AReadOnlyDirectoryKeepsItsFile) {
   setRows({});
   signInAs("ABC");
   EXPECT_EQ(row(0).initials, "ABC");
-  row(0).score = 99999;
+  row(0).score = 99;
+  row(0).level = 5;
   saveHighScores(g());
-  EXPECT_EQ(readHs(), kExampleFile);
+  EXPECT_EQ(readHs(),
+            record("XYZ", "300", "2") + record("ABC", "99", "5") + freeRecords(8) + "\x1A");
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+  EXPECT_EQ(host.saveOutcomes(), std::vector<std::string>{""});
 
   // With no file there, none can be made: the sign-in reads nothing and places nobody.
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
