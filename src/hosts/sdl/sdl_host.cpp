@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <iostream>
+
 namespace vorlix {
 
 SdlHost::Library::Library() {
@@ -45,6 +47,16 @@ void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
     SDL_SetWindowIcon(video_.window(), icon);
     SDL_FreeSurface(icon);
   }
+}
+
+// ---------------------------------------------------------------- the title
+
+void SdlHost::scoresSaved(std::string_view failure) {
+  if (!failure.empty()) {
+    std::cerr << scoresNotSavedLine(failure) << std::endl;
+  }
+  title_.scoresNotSaved = failure;
+  SDL_SetWindowTitle(video_.window(), windowTitle(title_).c_str());
 }
 
 // ---------------------------------------------------------------- input

@@ -11,6 +11,7 @@
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_time.h"
 #include "hosts/sdl/sdl_video.h"
+#include "hosts/window/title.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -34,6 +35,8 @@ class SdlHost : public Host, private SdlClock::Chores {
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
   void toneScheduled(const Tone& tone) override { audio_.toneScheduled(tone); }
+  // A failed save is told on standard error and stays in the window's title until a save works.
+  void scoresSaved(std::string_view failure) override;
 
  private:
   // SDL itself: started before the window and stopped after everything opened on it.
@@ -67,6 +70,7 @@ class SdlHost : public Host, private SdlClock::Chores {
   SdlInput input_{video_};
   SdlAudio audio_{clock_};
   bool devicesOpen_ = false;  // the sound card and the gamepads
+  TitleStatus title_;
 };
 
 }  // namespace vorlix

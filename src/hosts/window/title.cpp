@@ -1,0 +1,13 @@
+#include "hosts/window/title.h"
+
+namespace vorlix {
+
+std::string windowTitle(const TitleStatus& status) {
+  std::string title = "VORLIX";
+  if (!status.scoresNotSaved.empty()) {
+    title += " - scores not saved: " + status.scoresNotSaved;
+  }
+  return title;
+}
+
+}  // namespace vorlix
