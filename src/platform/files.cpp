@@ -32,7 +32,7 @@ constexpr std::size_t kMaxFieldLength = 255;  // longer text is read on but not 
 constexpr int kEndOfFileMark = 26;
 // A real table is a few hundred bytes. Reading stops at this many, and whatever would follow
 // counts as damage: a huge file (or a sparse one of many gigabytes) never holds the game up.
-constexpr std::size_t kMaxReadBytes = 64 * 1024;
+constexpr std::size_t kMaxReadBytes = std::size_t{64} * 1024;
 
 // Another game's save takes a moment; one that holds the lock for longer than this is not
 // waited for, and the save fails instead.

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,18 +220,27 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeWrittenStaysWhole) {
   EXPECT_EQ(host.saveOutcomes(), std::vector<std::string>{"Permission denied"});
   std::filesystem::remove(hsPath());
 
-  // A directory in the file's place: nothing is read, the player has no row, nothing is saved.
-  std::filesystem::create_directory(hsPath());
-  std::vector<HighScoreEntry> rows = oldRows();
-  setRows(rows);
-  signInAs("ME ");
-  expectRows(rows);
-  EXPECT_TRUE(fe().playerUnplaced);
-  saveHighScores(g());
-  EXPECT_TRUE(std::filesystem::is_directory(hsPath()));
-  EXPECT_TRUE(std::filesystem::is_empty(hsPath()));
-  EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
-  EXPECT_EQ(host.saveOutcomes().back(), "Path/File access error");
+  // A directory or a named pipe nobody writes into in the file's place: nothing is read (and
+  // nothing waits), the player has no row, nothing is saved.
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "named pipe" : "directory");
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(hsPath().c_str(), 0666), 0);
+    } else {
+      std::filesystem::create_directory(hsPath());
+    }
+    std::vector<HighScoreEntry> rows = oldRows();
+    setRows(rows);
+    signInAs("ME ");
+    expectRows(rows);
+    EXPECT_TRUE(fe().playerUnplaced);
+    saveHighScores(g());
+    EXPECT_EQ(std::filesystem::status(hsPath()).type(),
+              pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+    EXPECT_EQ(host.saveOutcomes().back(), "Path/File access error");
+    std::filesystem::remove(hsPath());
+  }
 }
 
 TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
