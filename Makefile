@@ -73,6 +73,7 @@ bench: test-deps $(BENCH_DIR)/build.ninja
 soak: test-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/vorlix_soak --ticks 1000000 --expect-level 15
+	$(BENCH_DIR)/bench/vorlix_save_soak --rounds 500
 
 $(FUZZ_DIR)/build.ninja: | test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

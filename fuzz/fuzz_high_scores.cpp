@@ -1,6 +1,6 @@
 // Any bytes as VORLIX.HS, read at a sign-in. No crash, no hang; the player gets a row unless
 // the read stopped at a fault; and the table as read, once saved, is ten records and an
-// end-of-file mark that read back into the same table.
+// end-of-file mark that read back into the same table in its sorted order.
 
 #include <unistd.h>
 
@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.frontEnd.playerInitials = "QQQ";
   vorlix::loadHighScores(again);
   if (keepable && placed) {
+    vorlix::sortHighScores(g);
     for (std::size_t i = 0; i < g.frontEnd.highScores.rows.size(); ++i) {
       const vorlix::HighScoreEntry& a = g.frontEnd.highScores.rows[i];
       const vorlix::HighScoreEntry& b = again.frontEnd.highScores.rows[i];

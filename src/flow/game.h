@@ -200,11 +200,19 @@ struct HighScoreEntry {
   std::string initials;
   float score = 0;
   i16 level = 0;
+  bool operator==(const HighScoreEntry&) const = default;
 };
 // The ten best results.
 struct HighScoreTable {
   static constexpr int kRows = 10;
   std::array<HighScoreEntry, kRows> rows{};
+};
+
+// The records of the high-score file as read: a stored score of 0 reads as -1.
+struct HighScoreRecords {
+  std::vector<HighScoreEntry> rows;
+  bool whole = true;  // the read reached the end of the file, or the tenth record
+  bool operator==(const HighScoreRecords&) const = default;
 };
 
 struct FrontEndState {
@@ -215,6 +223,9 @@ struct FrontEndState {
   // Set when the last read of the high-score file stopped at a fault and the player has no
   // row of their own: the end-of-game records then touch nobody's row.
   bool playerUnplaced = false;
+  // The file as this game last read or wrote it. A save that finds it so knows that no other
+  // game has written a result in the meantime.
+  HighScoreRecords fileAsKnown;
 };
 
 // ---------------------------------------------------------------- the game
@@ -312,6 +323,10 @@ std::string upperCaseLetter(const std::string& letter);
 void loadHighScores(Game& g);
 void saveHighScores(Game& g);
 void sortHighScores(Game& g);
+// True when `playerSlot` names a row that holds the signed-in player's initials.
+bool playerOwnsSlot(Game& g);
+// The sort of the table's showing, on any table: the order the file is written in.
+void sortHighScoreRows(HighScoreTable& table);
 void showHighScores(Game& g);
 void recordGameResult(Game& g);
 void showInstructions(Game& g);

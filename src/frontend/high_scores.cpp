@@ -15,9 +15,10 @@ HighScoreEntry& row(Game& g, int index) {
   return g.frontEnd.highScores.rows[static_cast<std::size_t>(index)];
 }
 
-// True when `playerSlot` names a row that holds the signed-in player's initials. A read of the
-// file that was cut short can leave the player without a row; the slot then names somebody
-// else's, and that row is not ours to touch.
+}  // namespace
+
+// A read of the file that was cut short can leave the player without a row; the slot then names
+// somebody else's, and that row is not ours to touch.
 bool playerOwnsSlot(Game& g) {
   const FrontEndState& fe = g.frontEnd;
   if (fe.playerUnplaced || fe.playerSlot < 0 || fe.playerSlot >= HighScoreTable::kRows) {
@@ -26,30 +27,35 @@ bool playerOwnsSlot(Game& g) {
   return row(g, fe.playerSlot).initials == fe.playerInitials;
 }
 
-}  // namespace
-
-void sortHighScores(Game& g) {
+void sortHighScoreRows(HighScoreTable& table) {
   // A selection sort with a strict comparison: among equal scores the earliest row is chosen
   // at every step, so the order of ties follows from it. Free rows rank at -1.
+  auto row = [&table](int index) -> HighScoreEntry& {
+    return table.rows[static_cast<std::size_t>(index)];
+  };
   for (int i = 0; i < HighScoreTable::kRows - 1; ++i) {
     int m = i;
-    if (row(g, m).initials.empty()) {
-      row(g, m).score = -1;
+    if (row(m).initials.empty()) {
+      row(m).score = -1;
     }
     for (int j = i + 1; j < HighScoreTable::kRows; ++j) {
-      if (row(g, j).initials.empty()) {
-        row(g, j).score = -1;
+      if (row(j).initials.empty()) {
+        row(j).score = -1;
       }
-      if (row(g, j).score > row(g, m).score) {
+      if (row(j).score > row(m).score) {
         m = j;
       }
     }
-    HighScoreEntry& a = row(g, i);
-    HighScoreEntry& b = row(g, m);
+    HighScoreEntry& a = row(i);
+    HighScoreEntry& b = row(m);
     std::swap(a.score, b.score);
     std::swap(a.initials, b.initials);
     std::swap(a.level, b.level);
   }
+}
+
+void sortHighScores(Game& g) {
+  sortHighScoreRows(g.frontEnd.highScores);
 }
 
 void showHighScores(Game& g) {

@@ -1,19 +1,25 @@
 // Sequential text files: records of quoted strings and numbers, separated by commas, ended by
 // CR LF, the data ended by byte 26. A file written for output goes to a temporary file beside
 // its target and replaces the target only when it is closed whole, so a failed save never
-// costs the file already on disk.
+// costs the file already on disk. While a file is open for output, an exclusive lock beside it
+// keeps every other game from writing it: saves of two games in one folder take turns.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -24,6 +30,15 @@ namespace {
 constexpr int kFileCount = 3;
 constexpr std::size_t kMaxFieldLength = 255;  // longer text is read on but not kept
 constexpr int kEndOfFileMark = 26;
+// A real table is a few hundred bytes. Reading stops at this many, and whatever would follow
+// counts as damage: a huge file (or a sparse one of many gigabytes) never holds the game up.
+constexpr std::size_t kMaxReadBytes = std::size_t{64} * 1024;
+
+// Another game's save takes a moment; one that holds the lock for longer than this is not
+// waited for, and the save fails instead.
+constexpr auto kLockPatience = std::chrono::seconds(3);
+constexpr auto kLockPoll = std::chrono::milliseconds(20);
+constexpr const char* kLockedMessage = "In use by another game";
 
 [[noreturn]] void fail(const char* message) {
   throw FileError(message);
@@ -65,6 +80,54 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
+bool isPlainFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A failure that says the folder (or the whole disk) may not be written in.
+bool isRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Takes the exclusive lock on `fd`, trying again until `deadline`. False when somebody else
+// still holds it then; true also where the file system keeps no locks at all (a save there goes
+// unguarded rather than never).
+bool lockBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EWOULDBLOCK) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
+// The file a name stands for: a symbolic link's final target, so that a save replaces the file
+// the link points to and the link stays; otherwise the name itself. A link that leads nowhere
+// is "Path/File access error".
+std::string linkTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    return path;
+  }
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    fail("Path/File access error");
+  }
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -96,14 +159,20 @@ std::string numberText(double value) {
 struct Platform::OpenFile {
   FileMode mode = FileMode::Input;
   int fd = -1;
-  std::string target;     // the file the name stands for
-  std::string temporary;  // output: where the records go until the close
-  bool failed = false;    // output: a write failed; the close throws the file away
+  std::string target;  // the file the name stands for
+  // output
+  std::string temporary;  // where the records go until the close; empty when written in place
+  bool inPlace = false;   // no temporary file could be made: the records go into the target
+  std::size_t written = 0;
+  bool failed = false;   // a write failed; the close throws the file away
+  int lockFd = -1;       // the lock file beside the target, locked
+  std::string lockPath;  // its name, removed when the lock is let go
   // input
   unsigned char buffer[512];
   std::size_t bufferLength = 0;
   std::size_t bufferPos = 0;
-  bool dataEnded = false;  // byte 26 or the physical end was seen
+  std::size_t bytesRead = 0;  // from the file so far, at most kMaxReadBytes
+  bool dataEnded = false;     // byte 26 or the physical end was seen
 
   // The next byte of data without taking it (NULs skipped); -1 at the end of the data.
   int peek() {
@@ -112,9 +181,12 @@ struct Platform::OpenFile {
         return -1;
       }
       if (bufferPos == bufferLength) {
+        if (bytesRead == kMaxReadBytes) {
+          fail("Input past end");
+        }
         ssize_t n = 0;
         do {
-          n = ::read(fd, buffer, sizeof buffer);
+          n = ::read(fd, buffer, std::min(sizeof buffer, kMaxReadBytes - bytesRead));
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
           fail("Device I/O error");
@@ -125,6 +197,7 @@ struct Platform::OpenFile {
         }
         bufferLength = static_cast<std::size_t>(n);
         bufferPos = 0;
+        bytesRead += bufferLength;
       }
       const unsigned char c = buffer[bufferPos];
       if (c == 0) {
@@ -152,6 +225,38 @@ struct Platform::OpenFile {
       take();
     }
   }
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  // A file still open when it goes (the program ends, or opening it failed half way) is
+  // abandoned: an unfinished save leaves the old file as it was. The temporary file goes before
+  // the lock is let go, since the next game's save uses the same name.
+  ~OpenFile() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    if (!temporary.empty()) {
+      ::unlink(temporary.c_str());
+    }
+    if (lockFd >= 0) {
+      if (!lockPath.empty()) {
+        ::unlink(lockPath.c_str());
+      }
+      ::close(lockFd);
+    }
+  }
+
+  void openForOutput(bool exists, const struct stat& info);
+  void takeLockFile(std::chrono::steady_clock::time_point deadline);
+  void openInPlace(std::chrono::steady_clock::time_point deadline);
+  bool write(const std::string& bytes) {
+    if (!writeAll(fd, bytes)) {
+      return false;
+    }
+    written += bytes.size();
+    return true;
+  }
+
   // The fields of a record; `lineEnded` is set once its line end is taken.
   bool lineEnded = false;
   bool takeTo(int stop, std::string* kept);
@@ -165,21 +270,7 @@ Platform::Platform(Host& host, std::string directory)
   host_.attach(*this);
 }
 
-Platform::~Platform() {
-  // Files still open when the program goes are abandoned: an unfinished save leaves the old
-  // file as it was.
-  for (std::unique_ptr<OpenFile>& f : files_) {
-    if (!f) {
-      continue;
-    }
-    if (f->fd >= 0) {
-      ::close(f->fd);
-    }
-    if (!f->temporary.empty()) {
-      ::unlink(f->temporary.c_str());
-    }
-  }
-}
+Platform::~Platform() = default;
 
 Platform::OpenFile& Platform::file(int number) {
   if (number < 1 || number > kFileCount) {
@@ -207,6 +298,9 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->target = directory_.empty() ? std::string(name) : directory_ + "/" + std::string(name);
+  if (mode == FileMode::Output) {
+    f->target = linkTarget(f->target);
+  }
 
   struct stat info {};
   const bool exists = ::stat(f->target.c_str(), &info) == 0;
@@ -219,9 +313,15 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
       if (!exists) {
         fail("File not found");
       }
-      f->fd = ::open(f->target.c_str(), O_RDONLY | O_CLOEXEC);
+      // The file may have changed since the look at it: it is opened without waiting (a named
+      // pipe would otherwise hold the open until somebody writes into it) and read only when
+      // what was opened is a plain file.
+      f->fd = ::open(f->target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (f->fd < 0) {
         fail(errno == ENOENT ? "File not found" : "Path/File access error");
+      }
+      if (!isPlainFile(f->fd)) {
+        fail("Path/File access error");
       }
       break;
     }
@@ -239,32 +339,91 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
       f->fd = -1;
       break;
     }
-    case FileMode::Output: {
-      // A file without write permission is not ours to replace.
-      if (exists && ((info.st_mode & 0222) == 0 || ::access(f->target.c_str(), W_OK) != 0)) {
-        fail("Permission denied");
-      }
-      // A fresh temporary file beside the target; it takes the target's place at the close.
-      for (int attempt = 0; attempt < 100 && f->fd < 0; ++attempt) {
-        f->temporary =
-            f->target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        f->fd = ::open(f->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (f->fd < 0 && errno != EEXIST) {
-          f->temporary.clear();
-          fail(errorMessage(errno, "Path/File access error"));
-        }
-      }
-      if (f->fd < 0) {
-        f->temporary.clear();
-        fail("Path/File access error");
-      }
-      if (exists) {
-        ::fchmod(f->fd, info.st_mode & 07777);
-      }
+    case FileMode::Output:
+      f->openForOutput(exists, info);
       break;
-    }
   }
   slot = std::move(f);
+}
+
+void Platform::OpenFile::openForOutput(bool exists, const struct stat& info) {
+  // A file without write permission is not ours to replace.
+  if (exists && ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    fail("Permission denied");
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  takeLockFile(deadline);
+  // Under the lock one temporary name is enough; a file that has it already is what a save cut
+  // short left behind. The temporary file takes the target's place at the close.
+  const std::string name = target + ".tmp";
+  int error = 0;
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+    error = errno;
+  }
+  if (error == 0) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    error = fd < 0 ? errno : 0;
+  }
+  if (fd >= 0) {
+    temporary = name;
+    if (exists) {
+      ::fchmod(fd, info.st_mode & 07777);
+    }
+  } else if (exists && isRefusal(error)) {
+    openInPlace(deadline);
+  } else {
+    fail(errorMessage(error, "Path/File access error"));
+  }
+}
+
+void Platform::OpenFile::takeLockFile(std::chrono::steady_clock::time_point deadline) {
+  const std::string name = target + ".lock";
+  for (;;) {
+    lockFd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (lockFd < 0) {
+      if (isRefusal(errno)) {
+        return;  // a folder the game may not write in: the file itself is locked, if written
+      }
+      fail("Path/File access error");
+    }
+    if (!isPlainFile(lockFd)) {
+      fail("Path/File access error");
+    }
+    if (!lockBefore(lockFd, deadline)) {
+      fail(kLockedMessage);
+    }
+    // The game that held the lock before removes the lock file as it lets go, and a third may
+    // have made a new one since: the lock counts only on the file that has the name now.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(lockFd, &held) == 0 && ::stat(name.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      lockPath = name;
+      return;
+    }
+    ::close(lockFd);
+    lockFd = -1;
+  }
+}
+
+// In a folder where no temporary file can be made but the target itself may be written, the
+// records go straight into the target from its start, and the close cuts off what is left of
+// the old contents. A failure half way can then cost the old table; it is the only way to keep
+// the new one at all.
+void Platform::OpenFile::openInPlace(std::chrono::steady_clock::time_point deadline) {
+  fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    fail(errorMessage(errno, "Path/File access error"));
+  }
+  if (!isPlainFile(fd)) {
+    fail("Path/File access error");
+  }
+  // With no lock file beside it, the lock is on the file itself: nobody can replace it with
+  // another in this folder, so every game that saves here writes the same one.
+  if (lockFd < 0 && !lockBefore(fd, deadline)) {
+    fail(kLockedMessage);
+  }
+  inPlace = true;
 }
 
 void Platform::closeFiles() {
@@ -275,29 +434,30 @@ void Platform::closeFiles() {
     }
     std::unique_ptr<OpenFile> f = std::move(slot);  // closed whatever happens below
     if (f->mode != FileMode::Output) {
-      if (f->fd >= 0) {
-        ::close(f->fd);
-      }
       continue;
     }
     const char* error = nullptr;
     if (!f->failed) {
-      // The end-of-file mark, then the data safely on the disk before it replaces the old file.
-      // (A file system that cannot sync at all is no reason to refuse the save.)
-      if (!writeAll(f->fd, std::string(1, static_cast<char>(kEndOfFileMark))) ||
+      // The end-of-file mark (written in place: and the old contents behind it cut off), then
+      // the data safely on the disk before it replaces the old file. (A file system that cannot
+      // sync at all is no reason to refuse the save.)
+      if (!f->write(std::string(1, static_cast<char>(kEndOfFileMark))) ||
+          (f->inPlace && ::ftruncate(f->fd, static_cast<off_t>(f->written)) != 0) ||
           (::fsync(f->fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
         error = writeErrorMessage(errno);
       }
     }
-    if (::close(f->fd) != 0 && !f->failed && error == nullptr) {
+    const int closed = ::close(f->fd);
+    f->fd = -1;
+    if (closed != 0 && !f->failed && error == nullptr) {
       error = writeErrorMessage(errno);
     }
-    if (f->failed || error != nullptr) {
-      ::unlink(f->temporary.c_str());
+    if (f->failed || error != nullptr || f->inPlace) {
+      // A temporary file goes with `f`, and the lock after it.
     } else if (::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
       error = errorMessage(errno, "Path/File access error");
-      ::unlink(f->temporary.c_str());
     } else {
+      f->temporary.clear();
       const int dir = ::open(directoryOf(f->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir >= 0) {
         ::fsync(dir);
@@ -324,8 +484,12 @@ void Platform::writeFields(int number, std::span<const PrintItem> items) {
       record += ',';
     }
     if (const auto* text = std::get_if<std::string>(&items[i])) {
+      // A double quote inside would end the field early and shift the fields behind it; it is
+      // written as an apostrophe.
       record += '"';
-      record += *text;
+      for (const char ch : *text) {
+        record += ch == '"' ? '\'' : ch;
+      }
       record += '"';
     } else {
       record += numberText(std::get<double>(items[i]));
@@ -335,7 +499,7 @@ void Platform::writeFields(int number, std::span<const PrintItem> items) {
   if (f.failed) {
     fail("Device I/O error");
   }
-  if (!writeAll(f.fd, record)) {
+  if (!f.write(record)) {
     f.failed = true;
     fail(writeErrorMessage(errno));
   }

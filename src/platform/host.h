@@ -4,6 +4,7 @@
 // pace of play and the sound on a real device.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/keyboard.h"
@@ -32,6 +33,11 @@ enum class WaitReason {
   Clock,  // the seconds clock (the pause after a lost man)
   Sound,  // the speaker (foreground tone, full background queue)
 };
+
+// The line a host prints on standard error when the high-score table could not be saved.
+inline std::string scoresNotSavedLine(std::string_view reason) {
+  return "vorlix: the high-score table was not saved: " + std::string(reason);
+}
 
 // The backend under the services.
 class Host {

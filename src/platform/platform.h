@@ -123,6 +123,9 @@ class Platform {
     return readFields(number, std::span<const FieldType>(types.begin(), types.size()));
   }
   bool endOfFile(int number);
+  // Tells the host whether the high-score table was saved (`failure` empty) or why not. The
+  // game's picture says nothing of it; the host tells the player in its own way.
+  void reportScoresSaved(std::string_view failure) { host_.scoresSaved(failure); }
 
  private:
   struct OpenFile;

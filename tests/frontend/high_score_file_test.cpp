@@ -1,4 +1,6 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -63,6 +65,7 @@ TEST_F(HighScoreFileTest, TheExampleTableIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(readHs(), kExampleFile);
   EXPECT_EQ(readHs().size(), 100u);
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+  EXPECT_EQ(host.saveOutcomes(), std::vector<std::string>{""});
 
   setRows(oldRows());
   signInAs("XYZ");
@@ -142,6 +145,7 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
       {"bytes after the end mark", abc + "\x1A" + record("ZZZ", "9", "9") + "junk", 1, true},
       {"padded after the end mark", abc + "\x1A" + std::string(128 - abc.size() - 1, '\x1A'), 1,
        true},
+      {"more than 64 KiB before the end", abc + std::string(70000, '\0') + abc + "\x1A", 1, false},
       {"more than ten records",
        [&] {
          std::string bytes;
@@ -175,6 +179,20 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
   }
 }
 
+// A real table is a few hundred bytes: a huge file is read only as far as a generous bound, and
+// what lies beyond it counts as damage.
+TEST_F(HighScoreFileTest, AHugeSparseFileIsReadOnlyAsFarAsTheBound) {
+  writeHs(record("ABC", "500", "3"));
+  std::filesystem::resize_file(hsPath(), std::uintmax_t{10} << 30);
+  std::vector<HighScoreEntry> expected = oldRows();
+  setRows(expected);
+  signInAs("ME ");
+  expected[0] = {"ABC", 500, 3};
+  expectRows(expected);
+  EXPECT_TRUE(fe().playerUnplaced);
+  EXPECT_EQ(std::filesystem::file_size(hsPath()), std::uintmax_t{10} << 30);
+}
+
 TEST_F(HighScoreFileTest, APlayerFoundBeforeTheFaultKeepsTheirRow) {
   writeHs(record("ME ", "70", "2") + "\"DEF\",");
   setRows(oldRows());
@@ -199,19 +217,30 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeWrittenStaysWhole) {
   EXPECT_EQ(readHs(), kExampleFile);
   EXPECT_EQ(row(0).initials, "NEW");
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+  EXPECT_EQ(host.saveOutcomes(), std::vector<std::string>{"Permission denied"});
   std::filesystem::remove(hsPath());
 
-  // A directory in the file's place: nothing is read, the player has no row, nothing is saved.
-  std::filesystem::create_directory(hsPath());
-  std::vector<HighScoreEntry> rows = oldRows();
-  setRows(rows);
-  signInAs("ME ");
-  expectRows(rows);
-  EXPECT_TRUE(fe().playerUnplaced);
-  saveHighScores(g());
-  EXPECT_TRUE(std::filesystem::is_directory(hsPath()));
-  EXPECT_TRUE(std::filesystem::is_empty(hsPath()));
-  EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+  // A directory or a named pipe nobody writes into in the file's place: nothing is read (and
+  // nothing waits), the player has no row, nothing is saved.
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "named pipe" : "directory");
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(hsPath().c_str(), 0666), 0);
+    } else {
+      std::filesystem::create_directory(hsPath());
+    }
+    std::vector<HighScoreEntry> rows = oldRows();
+    setRows(rows);
+    signInAs("ME ");
+    expectRows(rows);
+    EXPECT_TRUE(fe().playerUnplaced);
+    saveHighScores(g());
+    EXPECT_EQ(std::filesystem::status(hsPath()).type(),
+              pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+    EXPECT_EQ(host.saveOutcomes().back(), "Path/File access error");
+    std::filesystem::remove(hsPath());
+  }
 }
 
 TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
@@ -228,7 +257,8 @@ TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
       ::setrlimit(RLIMIT_FSIZE, &limit);
       saveHighScores(g());
       const bool tableKept = row(0).initials == "NEW" && row(0).score == 7777;
-      std::_Exit(tableKept ? 0 : 1);
+      const bool told = host.saveOutcomes() == std::vector<std::string>{"Device I/O error"};
+      std::_Exit(tableKept && told ? 0 : 1);
     };
     EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readHs(), kExampleFile);
@@ -236,7 +266,9 @@ TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
   }
 }
 
-TEST_F(HighScoreFileTest, AReadOnlyDirectoryKeepsItsFile) {
+// No temporary file can be made in a read-only folder, but a file that may be written is written
+// in place. (The fault shim's checks show the same for a user who may write anywhere.)
+TEST_F(HighScoreFileTest, AReadOnlyDirectoryHasItsFileWrittenInPlace) {
   writeHs(kExampleFile);
   std::filesystem::permissions(
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -246,10 +278,13 @@ TEST_F(HighScoreFileTest, AReadOnlyDirectoryKeepsItsFile) {
   setRows({});
   signInAs("ABC");
   EXPECT_EQ(row(0).initials, "ABC");
-  row(0).score = 99999;
+  row(0).score = 99;
+  row(0).level = 5;
   saveHighScores(g());
-  EXPECT_EQ(readHs(), kExampleFile);
+  EXPECT_EQ(readHs(),
+            record("XYZ", "300", "2") + record("ABC", "99", "5") + freeRecords(8) + "\x1A");
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
+  EXPECT_EQ(host.saveOutcomes(), std::vector<std::string>{""});
 
   // With no file there, none can be made: the sign-in reads nothing and places nobody.
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
@@ -260,6 +295,99 @@ TEST_F(HighScoreFileTest, AReadOnlyDirectoryKeepsItsFile) {
   signInAs("ME ");
   expectRows(oldRows());
   EXPECT_TRUE(fe().playerUnplaced);
+}
+
+// Games in one folder, each with its own player, as two windows side by side would be.
+class SharedFolderTest : public HighScoreFileTest {
+ protected:
+  struct OtherGame {
+    explicit OtherGame(const std::string& directory) : platform(host, directory), game(platform) {
+      game.constants.hiScoreFileName = "VORLIX.HS";
+      game.constants.fieldBottom = 192;
+    }
+    HeadlessHost host;
+    Platform platform;
+    Game game;
+  };
+  // A sign-in and the table shown after it, as the menu does them.
+  static void signIn(Game& game, const std::string& initials) {
+    game.frontEnd.playerInitials = initials;
+    loadHighScores(game);
+    game.platform.setScreenMode(0);
+    game.platform.setWidth(40);
+    showHighScores(game);
+  }
+  // A game that ends with `score` at `level`, and the menu's table after it.
+  static void play(Game& game, float score, i16 level) {
+    game.platform.setScreenMode(1, 1);
+    game.flow.score = score;
+    game.flow.level = level;
+    recordGameResult(game);
+    game.platform.setScreenMode(0);
+    game.platform.setWidth(40);
+    showHighScores(game);
+  }
+  static std::vector<std::string> shownRows(const Game& game) {
+    std::vector<std::string> rows;
+    for (const HighScoreEntry& r : game.frontEnd.highScores.rows) {
+      if (!r.initials.empty()) {
+        rows.push_back(r.initials + " " + std::to_string(static_cast<int>(r.score)));
+      }
+    }
+    return rows;
+  }
+};
+
+// Each game saves what it read at its sign-in and its own result; neither may cost the other's.
+TEST_F(SharedFolderTest, TwoGamesSavingInTurnKeepBothResults) {
+  writeHs(kExampleFile);
+  OtherGame other(dir.string());
+  signIn(g(), "NEW");
+  signIn(other.game, "XYZ");
+  play(g(), 500, 3);
+  play(other.game, 2000, 7);
+  EXPECT_EQ(readHs(), record("XYZ", "2000", "7") + record("ABC", "1250", "4") +
+                          record("NEW", "500", "3") + freeRecords(7) + "\x1A");
+  EXPECT_EQ(shownRows(other.game), (std::vector<std::string>{"XYZ 2000", "ABC 1250", "NEW 500"}));
+
+  // The first game has not seen XYZ's new best.
+  play(g(), 600, 4);
+  EXPECT_EQ(readHs(), record("XYZ", "2000", "7") + record("ABC", "1250", "4") +
+                          record("NEW", "600", "4") + freeRecords(7) + "\x1A");
+  EXPECT_EQ(shownRows(g()), (std::vector<std::string>{"XYZ 2000", "ABC 1250", "NEW 600"}));
+  EXPECT_EQ(host.saveOutcomes(), (std::vector<std::string>{"", ""}));
+}
+
+// Two programs, each a player playing one game after another, save at the same moments.
+TEST_F(SharedFolderTest, TwoProgramsSavingAtOnceKeepEveryResult) {
+  constexpr int kGames = 100;
+  const std::vector<std::string> players = {"ONE", "TWO"};
+  std::vector<pid_t> children;
+  for (std::size_t c = 0; c < players.size(); ++c) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      OtherGame game(dir.string());
+      signIn(game.game, players[c]);
+      for (int i = 1; i <= kGames; ++i) {
+        play(game.game, static_cast<float>(i * 10 + static_cast<int>(c)), 1);
+      }
+      bool allSaved = game.host.saveOutcomes().size() == kGames;
+      for (const std::string& outcome : game.host.saveOutcomes()) {
+        allSaved = allSaved && outcome.empty();
+      }
+      std::_Exit(allSaved ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  signIn(g(), "ONE");
+  EXPECT_EQ(shownRows(g()), (std::vector<std::string>{"TWO 1001", "ONE 1000"}));
+  EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
 }
 
 }  // namespace

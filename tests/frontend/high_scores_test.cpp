@@ -196,17 +196,43 @@ TEST_F(RecordGameResultTest, KeysPressedDuringTheGameAreDiscarded) {
   EXPECT_EQ(fe().menuKey, "Q");
 }
 
-TEST_F(RecordGameResultTest, ThePersonalHighIsSavedUnsorted) {
+TEST_F(RecordGameResultTest, ThePersonalHighIsSavedInTheSortedOrder) {
   endGame({{"TOP", 500, 9}, {"ME ", 100, 1}}, "ME ", 800, 7);
-  EXPECT_EQ(row(0).initials, "TOP");  // the next showing sorts
+  EXPECT_EQ(row(0).initials, "TOP");  // the rows in memory wait for the next showing's sort
   EXPECT_EQ(
-      readHs(), "\"TOP\",500,9\r\n\"ME \",800,7\r\n" + [] {
+      readHs(), "\"ME \",800,7\r\n\"TOP\",500,9\r\n" + [] {
         std::string free;
         for (int i = 0; i < 8; ++i) {
           free += "\"\",-1,0\r\n";
         }
         return free;
       }() + "\x1A");
+}
+
+// A new player takes the lowest row; with the file kept sorted, the next new player takes the
+// lowest row again, not the first one's.
+TEST_F(RecordGameResultTest, TwoNewPlayersInTurnAreBothKept) {
+  const std::vector<int> scores = {45, 40, 35, 30, 25, 20, 15, 10, 5, 1};
+  std::string file;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    file += "\"R" + std::to_string(i) + "\"," + std::to_string(scores[i]) + ",2\r\n";
+  }
+  writeHs(file + "\x1A");
+  auto play = [&](const std::string& initials, float score) {
+    fe().playerInitials = initials;
+    loadHighScores(g());
+    endGame({fe().highScores.rows.begin(), fe().highScores.rows.end()}, initials, score, 3);
+  };
+  play("XXX", 50);
+  p().setScreenMode(0);
+  showHighScores(g());
+  EXPECT_EQ(row(0).initials, "XXX");
+  play("YYY", 3);
+  std::string expected = "\"XXX\",50,3\r\n";
+  for (std::size_t i = 0; i < 8; ++i) {
+    expected += "\"R" + std::to_string(i) + "\"," + std::to_string(scores[i]) + ",2\r\n";
+  }
+  EXPECT_EQ(readHs(), expected + "\"YYY\",3,3\r\n\x1A");
 }
 
 TEST_F(RecordGameResultTest, APlayerWithoutARowChangesNobodysRow) {

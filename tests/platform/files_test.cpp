@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +51,7 @@ class FilesTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir)) {
       names.push_back(e.path().filename());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
   // Every record of the file as "initials|score|level", and the error that stopped the reading.
@@ -112,9 +116,19 @@ TEST_F(FilesTest, WritesNumbersWithoutBlanksInUpToSevenDigits) {
   platform->writeFields(2, {std::string("A, B \""), std::string()});
   platform->writeFields(2, {});
   platform->closeFiles();
+  // A double quote inside a string would end its field early: it is written as an apostrophe.
   EXPECT_EQ(get("N"),
             "0,0,-1,9999999,1E+07,1.234568E+08,0.5,-1.25,1.5E-05,1.1\r\n"
-            "\"A, B \"\",\"\"\r\n\r\n\x1a");
+            "\"A, B '\",\"\"\r\n\r\n\x1a");
+
+  // Initials with a quote, as a damaged unquoted field gives them, keep their record whole.
+  platform->openFile(1, "VORLIX.HS", FileMode::Output);
+  platform->writeFields(1, {std::string("A\"A"), 45.0, 3.0});
+  platform->writeFields(1, {std::string("\"\"\""), 44.0, 2.0});
+  platform->closeFiles();
+  const auto [records, error] = readAll(get());
+  EXPECT_EQ(records, (std::vector<std::string>{"A'A|45.000000|3", "'''|44.000000|2"}));
+  EXPECT_EQ(error, "");
 }
 
 TEST_F(FilesTest, ReaderCopesWithDamagedAndOddFiles) {
@@ -181,6 +195,14 @@ TEST_F(FilesTest, ReaderCopesWithDamagedAndOddFiles) {
       {"an integer beyond range", "\"ABC\",1,32768\r\n", {}, "Overflow"},
       {"a negative integer beyond range", "\"ABC\",1,-32769\r\n", {}, "Overflow"},
       {"a tiny number is zero", "\"ABC\",1E-99999,-32768\r\n", {"ABC|0.000000|-32768"}, ""},
+      {"nothing is read beyond 64 KiB",
+       "\"ABC\",1,2\r\n" + std::string(65536, ' ') + "\"XYZ\",3,4\r\n",
+       {"ABC|1.000000|2"},
+       "Input past end"},
+      {"a field running past 64 KiB",
+       "\"" + std::string(70000, 'x') + "\",1,2\r\n",
+       {},
+       "Input past end"},
   };
   for (const Case& c : cases) {
     const auto [records, error] = readAll(c.bytes);
@@ -190,7 +212,7 @@ TEST_F(FilesTest, ReaderCopesWithDamagedAndOddFiles) {
 }
 
 TEST_F(FilesTest, LongFieldsAreReadOnButNotKept) {
-  const std::string longText(100000, 'x');
+  const std::string longText(30000, 'x');
   const auto [records, error] = readAll("\"" + longText + "\",1,2\r\n" + longText + ",3,4\r\n");
   EXPECT_EQ(error, "");
   ASSERT_EQ(records.size(), 2u);
@@ -309,6 +331,95 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the write failed, nothing else did
   EXPECT_EQ(get(), exampleFile());
   EXPECT_EQ(entries(), std::vector<std::string>{"VORLIX.HS"});
+}
+
+// Writes a small table to VORLIX.HS through the services; the FileError's message when that
+// fails, "" when it is saved.
+std::string saveSmallTable(Platform& platform, const std::string& initials) {
+  try {
+    platform.openFile(1, "VORLIX.HS", FileMode::Output);
+    platform.writeFields(1, {initials, 5.0, 1.0});
+    platform.closeFiles();
+  } catch (const FileError& e) {
+    try {
+      platform.closeFiles();
+    } catch (const FileError&) {
+    }
+    return e.what();
+  }
+  return "";
+}
+
+// A save cut short by a kill leaves its temporary file behind. The next save removes it; files
+// left by saves of other programs under another name do not stand in its way either.
+TEST_F(FilesTest, TemporaryFilesLeftBehindDoNotStopTheNextSave) {
+  put(exampleFile());
+  put("half a table", "VORLIX.HS.tmp");
+  fs::permissions(path("VORLIX.HS.tmp"), fs::perms::owner_read);
+  for (int i = 0; i < 100; ++i) {
+    put("", "VORLIX.HS.tmp" + std::to_string(::getpid()) + "-" + std::to_string(i));
+  }
+  EXPECT_EQ(saveSmallTable(*platform, "NEW"), "");
+  EXPECT_EQ(get(), "\"NEW\",5,1\r\n\x1a");
+  EXPECT_FALSE(fs::exists(path("VORLIX.HS.tmp")));
+  EXPECT_FALSE(fs::exists(path("VORLIX.HS.lock")));
+}
+
+// Only one game saves at a time: a save waits while another holds the lock beside the file, and
+// gives up after a few seconds rather than hold the game up.
+TEST_F(FilesTest, ASaveWaitsForTheLockAndGivesUpInTime) {
+  put(exampleFile());
+  auto holdLock = [&] {
+    const int fd = ::open(path("VORLIX.HS.lock").c_str(), O_RDONLY | O_CREAT, 0666);
+    EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+    return fd;
+  };
+
+  // Held by another program that lets go after a moment: the save waits for it.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    holdLock();
+    ::write(ready[1], "x", 1);
+    ::usleep(300000);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the child holds the lock
+  EXPECT_EQ(saveSmallTable(*platform, "WTD"), "");
+  EXPECT_EQ(get(), "\"WTD\",5,1\r\n\x1a");
+  ::close(ready[0]);
+  ::close(ready[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  // Held for good: the save gives up, and the file is as it was.
+  const int held = holdLock();
+  EXPECT_EQ(saveSmallTable(*platform, "NEW"), "In use by another game");
+  EXPECT_EQ(get(), "\"WTD\",5,1\r\n\x1a");
+  ::close(held);
+  EXPECT_EQ(saveSmallTable(*platform, "NEW"), "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"VORLIX.HS"});
+}
+
+// A VORLIX.HS that is a symbolic link stays one: the new table replaces the file it points to.
+TEST_F(FilesTest, ALinkStaysALinkToTheNewTable) {
+  fs::create_directory(path("shared"));
+  put(exampleFile(), "shared/table");
+  fs::create_symlink("shared/table", path());
+  EXPECT_EQ(saveSmallTable(*platform, "NEW"), "");
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_EQ(get("shared/table"), "\"NEW\",5,1\r\n\x1a");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"VORLIX.HS", "shared"}));
+  EXPECT_EQ(fs::directory_iterator(path("shared"))->path().filename(), "table");
+
+  // A link to nowhere is not replaced by a file of its own.
+  fs::remove(path("shared/table"));
+  EXPECT_EQ(saveSmallTable(*platform, "NEW"), "Path/File access error");
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_TRUE(fs::is_empty(path("shared")));
 }
 
 }  // namespace

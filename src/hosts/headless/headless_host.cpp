@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_host.h"
 
+#include <iostream>
 #include <utility>
 
 namespace vorlix {
@@ -9,6 +10,13 @@ HeadlessHost::HeadlessHost(Options options) : options_(options), timeline_(optio
 
 void HeadlessHost::scheduleKeys(std::int64_t atMicros, std::vector<Key> keys) {
   timeline_.scheduleKeys(atMicros, std::move(keys));
+}
+
+void HeadlessHost::scoresSaved(std::string_view failure) {
+  saveOutcomes_.emplace_back(failure);
+  if (!failure.empty()) {
+    std::cerr << scoresNotSavedLine(failure) << std::endl;
+  }
 }
 
 void HeadlessHost::scheduleAction(std::int64_t atMicros, std::function<void()> action) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/timeline/timeline.h"
@@ -39,10 +41,14 @@ class HeadlessHost : public Host {
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
+  // A save that failed is told on standard error, as the window tells it.
+  void scoresSaved(std::string_view failure) override;
 
   // Moves the clock forward (running every event passed on the way). For tests.
   void advanceTo(std::int64_t micros);
   std::int64_t tickMicros() const { return options_.tickMicros; }
+  // Every save of the high-score table so far, in order: "" when it was saved, else why not.
+  const std::vector<std::string>& saveOutcomes() const { return saveOutcomes_; }
 
  private:
   // The keyboard events go into: the one the game last read, else the platform's.
@@ -51,6 +57,7 @@ class HeadlessHost : public Host {
   Options options_;
   Timeline timeline_;
   Keyboard* keyboard_ = nullptr;
+  std::vector<std::string> saveOutcomes_;
 };
 
 }  // namespace vorlix

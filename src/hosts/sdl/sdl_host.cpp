@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace vorlix {
@@ -52,6 +53,16 @@ void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
     SDL_SetWindowIcon(video_.window(), icon);
     SDL_FreeSurface(icon);
   }
+}
+
+// ---------------------------------------------------------------- the title
+
+void SdlHost::scoresSaved(std::string_view failure) {
+  if (!failure.empty()) {
+    std::cerr << scoresNotSavedLine(failure) << std::endl;
+  }
+  title_.scoresNotSaved = failure;
+  updateTitle();
 }
 
 // ---------------------------------------------------------------- input
@@ -126,7 +137,8 @@ void SdlHost::remember(std::string_view key, std::string_view value) {
 }
 
 void SdlHost::updateTitle() {
-  video_.setTitle(notice_.title(clock_.nowMicros()));
+  title_.notice = notice_.text(clock_.nowMicros());
+  video_.setTitle(windowTitle(title_));
 }
 
 // ---------------------------------------------------------------- picture

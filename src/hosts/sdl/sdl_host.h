@@ -16,6 +16,7 @@
 #include "hosts/sdl/sdl_video.h"
 #include "hosts/window/notice.h"
 #include "hosts/window/settings.h"
+#include "hosts/window/title.h"
 #include "hosts/window/volume.h"
 #include "platform/platform.h"
 
@@ -40,6 +41,8 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcu
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
   void toneScheduled(const Tone& tone) override { audio_.toneScheduled(tone); }
+  // A failed save is told on standard error and stays in the window's title until a save works.
+  void scoresSaved(std::string_view failure) override;
 
  private:
   // SDL itself: started before the window and stopped after everything opened on it.
@@ -85,6 +88,7 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcu
   std::optional<std::filesystem::path> settingsFile_;
   TitleNotice notice_;
   bool devicesOpen_ = false;  // the sound card and the gamepads
+  TitleStatus title_;
 };
 
 }  // namespace vorlix

@@ -1,7 +1,7 @@
 #pragma once
 
 // A short word from the window to the player, shown in its title bar for a moment and outside
-// the game's picture: "VORLIX - volume 70%".
+// the game's picture: "VORLIX - volume 70%" (see title.h).
 
 #include <cstdint>
 #include <string>
@@ -17,9 +17,9 @@ class TitleNotice {
     until_ = nowMicros + kShownMicros;
   }
 
-  // The window's title at `nowMicros`: "VORLIX", or "VORLIX - " and the notice while it lasts.
-  std::string title(std::int64_t nowMicros) const {
-    return nowMicros < until_ && !text_.empty() ? "VORLIX - " + text_ : "VORLIX";
+  // The notice at `nowMicros` while it lasts, else nothing.
+  std::string text(std::int64_t nowMicros) const {
+    return nowMicros < until_ ? text_ : std::string();
   }
 
  private:
