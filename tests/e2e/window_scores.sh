@@ -16,6 +16,7 @@ done
 
 source "$(dirname "$0")/display.bash"
 start_display 1024x768 || skip_without_display
+use_scratch_home
 
 table() { printf '"ME ",0,1\r\n\x1a' >"$1/VORLIX.HS"; }
 
@@ -31,7 +32,7 @@ table .
 # The system's own libraries keep memory until the process ends; leaks are the unit tests' job.
 LD_PRELOAD="$VORLIX_FAULT_SHIM" VORLIX_FAULTS="rename:VORLIX.HS:EIO:1" \
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:verify_asan_link_order=0" SDL_AUDIODRIVER=dummy \
-  "$VORLIX_BIN" >"$work/game.log" 2>&1 &
+  "$VORLIX_BIN" --dir . >"$work/game.log" 2>&1 &
 game_pid=$!
 
 window=$(timeout 20 xdotool search --sync --name '^VORLIX$' | head -1)

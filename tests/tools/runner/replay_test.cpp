@@ -89,9 +89,7 @@ std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& 
   start.startSecondOfDay = 12 * 3600;
   start.tickMicros = kTickMicros;
   start.scores = startingScores(data);
-  auto recorder = std::make_unique<ReplayRecorder>(start, errors);
-  const std::string path = recorder->path();
-  host->run.record(std::move(recorder));
+  host->run.record(std::make_unique<ReplayRecorder>(start, errors));
   try {
     runProgram(*game);
   } catch (const NobodyPresses&) {
@@ -99,6 +97,12 @@ std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& 
   }
   host->run.finish();
   EXPECT_EQ(errors.str(), "");
+  // The one replay in the folder (a run with a personal high is renamed to be kept).
+  std::string path;
+  for (const auto& entry : fs::directory_iterator(start.folder)) {
+    EXPECT_TRUE(path.empty()) << entry.path();
+    path = entry.path().string();
+  }
   out = game;
   platformOut = std::move(platform);
   hostOut = std::move(host);
