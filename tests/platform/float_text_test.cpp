@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,12 @@
 
 namespace vorlix {
 namespace {
+
+float floatOfBits(std::uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 std::string fixedText(float value) {
   char buffer[128];
@@ -46,8 +51,8 @@ TEST(FloatText, PrintsTheShortestFixedText) {
       {std::numeric_limits<float>::denorm_min(), "0.000000000000000000000000000000000000000000001"},
       // Just above a power of two the gaps below are half as wide as above: the nearest text
       // with the fewest decimals does not read back, its neighbour above does.
-      {std::bit_cast<float>(0x4F800001u), "4294967808"},
-      {std::bit_cast<float>(0x3C000000u), "0.0078125"},
+      {floatOfBits(0x4F800001u), "4294967808"},
+      {floatOfBits(0x3C000000u), "0.0078125"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fixedText(c.value), c.text) << c.text;
@@ -122,7 +127,7 @@ std::vector<float> floatsToCompare() {
   }
   std::mt19937 random(20240607);
   for (int i = 0; i < 100000; ++i) {
-    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    const float value = floatOfBits(static_cast<std::uint32_t>(random()));
     if (std::isfinite(value)) {
       values.push_back(value);
     }
