@@ -4,6 +4,8 @@
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev \
             libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev \
             clang-format clang-tidy
+# The page: Debian's emscripten (its optimiser needs node-acorn) and Chromium for its tests.
+WEB_PACKAGES := emscripten node-acorn chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
@@ -11,13 +13,17 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
+WEB_DIR := build/web
+# Debian's emscripten finds its node modules (acorn) here; its tests run under node.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps run test lint bench soak fuzz build format install clean
+.PHONY: all deps web-deps run test lint bench soak fuzz build format install clean web web-run web-test
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs whichever of the packages named in $(1) are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -25,6 +31,13 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
 
 $(RELEASE_DIR)/build.ninja: | deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF
@@ -38,11 +51,30 @@ run: build
 $(TEST_DIR)/build.ninja: | deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON
 
-test: build $(TEST_DIR)/build.ninja
+test: build $(TEST_DIR)/build.ninja web
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory lint
+
+# The page: vorlix.html, .js and .wasm in build/web, and the unit tests built for wasm. Its
+# browser test compares the page with the pictures of the release build's vorlix-headless.
+$(WEB_DIR)/build.ninja: | deps web-deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
+	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless
+
+web: web-deps $(WEB_DIR)/build.ninja
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
+web-run: web
+	@echo "Play at http://127.0.0.1:8000/vorlix.html (Ctrl+C stops the server)"
+	cd $(WEB_DIR) && python3 -m http.server --bind 127.0.0.1 8000
+
+# The unit tests under node and the page in Chromium.
+web-test: build web
+	cd $(WEB_DIR) && $(WEB_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The house rules: every source formatted, and clang-tidy's checks clean on the game, the
 # hosts, the tools and the programs (it reads the test build's compile commands).

@@ -31,13 +31,16 @@ std::string jsonText(const std::string& text) {
 // What the page's test hook reads of the game: where the man and the seeker are, the score,
 // the men and the level, and the table.
 std::string gameState(const vorlix::Game& g) {
-  char text[160];
+  const vorlix::BoardGeometry& b = g.board.geometry;
+  char text[320];
   std::snprintf(text, sizeof text,
                 "{\"playerX\":%d,\"playerY\":%d,\"seekerX\":%d,\"seekerY\":%d,\"score\":%.1f,"
-                "\"livesLeft\":%d,\"level\":%d,\"boxesLeft\":%d,\"ticks\":%lld",
+                "\"livesLeft\":%d,\"level\":%d,\"boxesLeft\":%d,\"ticks\":%lld,"
+                "\"board\":{\"left\":%d,\"top\":%d,\"boxWidth\":%d,\"boxHeight\":%d}",
                 g.actors.playerX, g.actors.playerY, g.actors.seekerX, g.actors.seekerY,
                 static_cast<double>(g.flow.score), g.flow.livesLeft, g.flow.level,
-                g.board.boxesLeft, static_cast<long long>(g.flow.ticks));
+                g.board.boxesLeft, static_cast<long long>(g.flow.ticks), b.boardLeft, b.boardTop,
+                b.boxWidth, b.boxHeight);
   std::string json = text;
   json += ",\"initials\":\"" + jsonText(g.frontEnd.playerInitials) + "\",\"highScores\":[";
   for (const vorlix::HighScoreEntry& row : g.frontEnd.highScores.rows) {
