@@ -78,20 +78,29 @@ web-test: build web
 
 # The house rules: every source formatted, and clang-tidy's checks clean on the game, the
 # hosts, the tools and the programs (it reads the test build's compile commands).
+# The browser's host is checked with the page's compile commands, on emscripten's system headers.
+WEB_TIDY_ARGS := --target=wasm32-unknown-emscripten --sysroot=/usr/share/emscripten/cache/sysroot \
+  -D__EMSCRIPTEN__ -Xclang -iwithsysroot/include/compat
 SOURCES = $(shell find src tools apps tests bench fuzz -name '*.cpp' -o -name '*.h')
-lint: $(TEST_DIR)/build.ninja
+lint: $(TEST_DIR)/build.ninja $(WEB_DIR)/build.ninja
 	@clang-format --dry-run -Werror $(SOURCES)
 	run-clang-tidy -p $(TEST_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|apps)/' > $(TEST_DIR)/clang-tidy.log 2>&1 \
 	  || { grep -E -A3 'warning:|error:' $(TEST_DIR)/clang-tidy.log; exit 1; }
+	run-clang-tidy -p $(WEB_DIR) -quiet -j $(JOBS) $(addprefix -extra-arg=,$(WEB_TIDY_ARGS)) \
+	  '$(CURDIR)/(src/hosts/browser|apps/vorlix_web)' > $(WEB_DIR)/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'warning:|error:' $(WEB_DIR)/clang-tidy.log; exit 1; }
 	@echo "clang-format and clang-tidy: clean"
 
 $(BENCH_DIR)/build.ninja: | deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON
 
-bench: deps $(BENCH_DIR)/build.ninja
+bench: deps web-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@if [ -x $(BENCH_DIR)/bench/vorlix_bench ]; then $(BENCH_DIR)/bench/vorlix_bench; fi
 	@if [ -f bench/desktop-cost.sh ]; then VORLIX_BIN=$(BENCH_DIR)/vorlix bash bench/desktop-cost.sh; fi
+	$(MAKE) --no-print-directory web
+	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak
+	node bench/web-cost.mjs $(WEB_DIR) $(BENCH_DIR)/bench/vorlix_soak
 
 soak: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)

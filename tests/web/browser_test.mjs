@@ -189,6 +189,17 @@ try {
   check(again[0][0] === 'ABC' && again[0][1] === table[1] && again[1][0] === 'XYZ',
         `the table is there after a reload (${JSON.stringify(again.slice(0, 2))})`);
 
+  // A write to IndexedDB that fails is told under the game, not in its picture.
+  const pictureBefore = await picture(page);
+  await page.evaluate(`IDBObjectStore.prototype.put = function() {
+                         throw new DOMException('the disk is full', 'QuotaExceededError'); };
+                       FS.writeFile('/vorlix/VORLIX.HS', FS.readFile('/vorlix/VORLIX.HS'));
+                       Module.vorlixKeepFiles()`);
+  await page.waitFor('Module.vorlixFiles.failures > 0', 'the failed write');
+  const told = await page.evaluate('document.getElementById("note").textContent');
+  check(/could not be kept/.test(told) && samePicture(await picture(page), pictureBefore),
+        `a failed write is told beside the game (${told})`);
+
   // Quitting ends the program; the page says so beside the game.
   await page.press('q');
   await page.waitFor('Module.vorlixPage.ended', 'the program to end');

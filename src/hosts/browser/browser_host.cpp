@@ -271,8 +271,8 @@ using vorlix::BrowserHost;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int vorlix_page_key(BrowserHost* host, const char* code, const char* text,
-                                         int flags) {
+EMSCRIPTEN_KEEPALIVE int vorlixHostKey(BrowserHost* host, const char* code, const char* text,
+                                       int flags) {
   vorlix::PageKey press;
   press.code = code;
   press.text = text;
@@ -282,35 +282,35 @@ EMSCRIPTEN_KEEPALIVE int vorlix_page_key(BrowserHost* host, const char* code, co
   return host->keyDown(press, press.code == "Pause");
 }
 
-EMSCRIPTEN_KEEPALIVE void vorlix_page_pause(BrowserHost* host) {
+EMSCRIPTEN_KEEPALIVE void vorlixHostPause(BrowserHost* host) {
   host->togglePause();
 }
 
-EMSCRIPTEN_KEEPALIVE void vorlix_page_visibility(BrowserHost* host, int hidden) {
+EMSCRIPTEN_KEEPALIVE void vorlixHostVisibility(BrowserHost* host, int hidden) {
   host->visibilityChanged(hidden != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void vorlix_page_resize(BrowserHost* host, int width, int height) {
+EMSCRIPTEN_KEEPALIVE void vorlixHostResize(BrowserHost* host, int width, int height) {
   host->resize(width, height);
 }
 
-EMSCRIPTEN_KEEPALIVE void vorlix_page_sound_start(BrowserHost* host, int sampleRate, int samples) {
+EMSCRIPTEN_KEEPALIVE void vorlixHostSoundStart(BrowserHost* host, int sampleRate, int samples) {
   host->startSound(sampleRate, samples);
 }
 
-EMSCRIPTEN_KEEPALIVE const std::int16_t* vorlix_page_sound(BrowserHost* host, int samples) {
+EMSCRIPTEN_KEEPALIVE const std::int16_t* vorlixHostSound(BrowserHost* host, int samples) {
   return host->renderSound(samples);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vorlix_page_state(BrowserHost* host) {
+EMSCRIPTEN_KEEPALIVE const char* vorlixHostState(BrowserHost* host) {
   return host->state().c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE int vorlix_page_picture_width(BrowserHost* host) {
+EMSCRIPTEN_KEEPALIVE int vorlixHostPictureWidth(BrowserHost* host) {
   return host->picture().shownWidth();
 }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vorlix_page_picture(BrowserHost* host) {
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vorlixHostPicture(BrowserHost* host) {
   return host->picture().shownRgb().data();
 }
 

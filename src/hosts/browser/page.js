@@ -31,7 +31,7 @@ mergeInto(LibraryManager.library, {
           (note && !note.hidden ? note.offsetHeight : 0);
       var width = Math.max(1, Math.floor(window.innerWidth * ratio));
       var height = Math.max(1, Math.floor((window.innerHeight - below) * ratio));
-      _vorlix_page_resize(host, width, height);
+      _vorlixHostResize(host, width, height);
     }
     page.fit = fit;
 
@@ -59,14 +59,14 @@ mergeInto(LibraryManager.library, {
         var audio = new Context();
         var samples = 1024;
         var node = audio.createScriptProcessor(samples, 0, 1);
-        _vorlix_page_sound_start(host, audio.sampleRate, samples);
+        _vorlixHostSoundStart(host, audio.sampleRate, samples);
         node.onaudioprocess = function(event) {
           var out = event.outputBuffer.getChannelData(0);
           if (page.ended) {
             out.fill(0);
             return;
           }
-          var at = _vorlix_page_sound(host, out.length) >> 1;
+          var at = _vorlixHostSound(host, out.length) >> 1;
           for (var i = 0; i < out.length; i++) {
             out[i] = HEAP16[at + i] / 32768;
           }
@@ -94,7 +94,7 @@ mergeInto(LibraryManager.library, {
                                                   event.getModifierState('NumLock');
       var flags = (numLock ? 1 : 0) | (event.altKey ? 2 : 0) | (event.repeat ? 4 : 0);
       var stack = stackSave();
-      var outcome = _vorlix_page_key(host, allocateUTF8OnStack(event.code),
+      var outcome = _vorlixHostKey(host, allocateUTF8OnStack(event.code),
                                      allocateUTF8OnStack(text), flags);
       stackRestore(stack);
       if (outcome & 1) {
@@ -111,7 +111,7 @@ mergeInto(LibraryManager.library, {
     });
     document.addEventListener('visibilitychange', function() {
       if (!page.ended) {
-        _vorlix_page_visibility(host, document.hidden ? 1 : 0);
+        _vorlixHostVisibility(host, document.hidden ? 1 : 0);
       }
     });
     window.addEventListener('pagehide', function() {
@@ -134,7 +134,7 @@ mergeInto(LibraryManager.library, {
         event.currentTarget.blur();
         if (!page.ended) {
           page.startSound();
-          _vorlix_page_pause(host);
+          _vorlixHostPause(host);
         }
       });
     }
@@ -142,14 +142,14 @@ mergeInto(LibraryManager.library, {
     // For the page's tests: the host's and the game's state, and the picture last drawn.
     Module['vorlixTest'] = {
       state: function() {
-        return JSON.parse(page.ended ? page.finalState : UTF8ToString(_vorlix_page_state(host)));
+        return JSON.parse(page.ended ? page.finalState : UTF8ToString(_vorlixHostState(host)));
       },
       picture: function() {
         if (page.ended) {
           return page.finalPicture;
         }
-        var width = _vorlix_page_picture_width(host);
-        var at = _vorlix_page_picture(host);
+        var width = _vorlixHostPictureWidth(host);
+        var at = _vorlixHostPicture(host);
         var bytes = HEAPU8.subarray(at, at + width * 200 * 3);
         var text = '';
         for (var i = 0; i < bytes.length; i += 0x8000) {
@@ -181,6 +181,9 @@ mergeInto(LibraryManager.library, {
       page.imageMemory = HEAPU8.buffer;
     }
     page.context.putImageData(page.image, 0, 0, 0, firstRow, width, endRow - firstRow);
+    if (!page.firstFrameAt) {
+      page.firstFrameAt = performance.now();  // since the navigation began
+    }
   },
 
   vorlixPageReadPads: function(readings, most) {
@@ -236,7 +239,7 @@ mergeInto(LibraryManager.library, {
 
   vorlixPageEnded: function(status) {
     var page = Module['vorlixPage'];
-    page.finalState = UTF8ToString(_vorlix_page_state(page.host));
+    page.finalState = UTF8ToString(_vorlixHostState(page.host));
     page.finalPicture = Module['vorlixTest'].picture();
     page.ended = true;
     page.status = status;
