@@ -65,6 +65,8 @@ try {
     const canvas = await page.evaluate('[Module.vorlixPage.canvas.width, Module.vorlixPage.canvas.height]');
     await page.send('Performance.enable', { timeDomain: 'threadTicks' });
     await page.press('ArrowDown');
+    // A second of play first, so what is measured is play and not the compiler warming up.
+    await sleep(1000);
     const metric = async () => {
       const { metrics } = await page.send('Performance.getMetrics');
       const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
@@ -72,10 +74,10 @@ try {
     };
     const ticksBefore = (await page.evaluate('Module.vorlixTest.state()')).game.ticks;
     const before = await metric();
-    // Three seconds of play, steering round the board now and then.
-    for (const key of ['ArrowRight', 'ArrowDown', 'ArrowLeft']) {
-      await sleep(1000);
+    // Four seconds of play, steering round the board now and then.
+    for (const key of ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp']) {
       await page.press(key);
+      await sleep(1000);
     }
     const after = await metric();
     const s = await page.evaluate('Module.vorlixTest.state()');

@@ -11,6 +11,7 @@ void vorlixPageAttach(vorlix::BrowserHost* host);
 void vorlixPageCanvas(int width, int height);
 void vorlixPageDraw(const std::uint32_t* pixels, int width, int height, int firstRow, int endRow);
 int vorlixPageReadPads(int* readings, int most);
+int vorlixPageFilesReady();
 void vorlixPageKeepFiles();
 void vorlixPageNote(const char* text);
 void vorlixPagePaused(int paused);
@@ -152,13 +153,17 @@ void BrowserHost::takeEvents(Keyboard* keyboard) {
   }
   padsSeen_ = std::move(seen);
 
-  for (const Key& key : arrived_) {
-    if (keyboard != nullptr) {
-      keyboard->push(key);  // a full buffer drops the key, as on the PC
-      ++keysTaken_;
+  // Keys wait until the page has read the game's files.
+  filesReady_ = filesReady_ || vorlixPageFilesReady() != 0;
+  if (filesReady_) {
+    for (const Key& key : arrived_) {
+      if (keyboard != nullptr) {
+        keyboard->push(key);  // a full buffer drops the key, as on the PC
+        ++keysTaken_;
+      }
     }
+    arrived_.clear();
   }
-  arrived_.clear();
   if (redrawAsked_ && picture_.redraw()) {
     draw();
   }

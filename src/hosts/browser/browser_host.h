@@ -82,6 +82,7 @@ class BrowserHost : public Host, private PageClock::Wall, private PageClock::Cho
   std::vector<int> padsSeen_;
   std::vector<Key> arrived_;  // keys not yet taken into the keyboard buffer
   bool redrawAsked_ = false;
+  bool filesReady_ = false;
   const char* waitingFor_ = "start";
   std::optional<ToneSynth> synth_;
   std::optional<PlaybackClock> playback_;

@@ -5,7 +5,9 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var folder = '/vorlix';
-  var files = Module['vorlixFiles'] = {kept: 0, failures: 0, loaded: false};
+  // ready: the folder has been read (or cannot be); the game takes no key before, so it
+  // cannot reach the table before the table is there.
+  var files = Module['vorlixFiles'] = {kept: 0, failures: 0, loaded: false, ready: false};
   var writing = false;
   var again = false;
 
@@ -84,10 +86,10 @@ Module['preRun'].push(function() {
     FS.mount(IDBFS, {}, folder);
   } catch (e) {
     note('This browser keeps no files for the page: the high-score table lasts until it closes.');
-    files.loaded = false;
+    files.ready = true;
     return;
   }
-  addRunDependency('vorlix-files');
+  // The game starts at once and draws its menu while the folder is read.
   FS.syncfs(true, function(error) {
     if (error) {
       // Nothing is written back over a table that could not be read.
@@ -96,6 +98,6 @@ Module['preRun'].push(function() {
     } else {
       files.loaded = true;
     }
-    removeRunDependency('vorlix-files');
+    files.ready = true;
   });
 });

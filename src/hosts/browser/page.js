@@ -119,6 +119,9 @@ mergeInto(LibraryManager.library, {
         Module['vorlixKeepFiles']();
       }
     });
+    window.addEventListener('gamepadconnected', function() {
+      page.padsSeen = true;
+    });
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', fit);
     var fullscreenButton = document.getElementById('fullscreen');
@@ -186,8 +189,15 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  vorlixPageFilesReady: function() {
+    var files = Module['vorlixFiles'];
+    return !files || files.ready ? 1 : 0;
+  },
+
   vorlixPageReadPads: function(readings, most) {
-    if (!navigator.getGamepads) {
+    // Browsers show a gamepad only once it has been used; until then there is nothing to read.
+    var page = Module['vorlixPage'];
+    if (!page.padsSeen || !navigator.getGamepads) {
       return 0;
     }
     var pads = navigator.getGamepads();
