@@ -5,6 +5,8 @@
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox man-db \
                  clang libclang-rt-14-dev clang-format clang-tidy appstream lintian dpkg-dev
+# The page: Debian's emscripten (its optimiser needs node-acorn) and Chromium for its tests.
+WEB_PACKAGES := emscripten node-acorn chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
@@ -12,8 +14,12 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
+WEB_DIR := build/web
+# Debian's emscripten finds its node modules (acorn) here; its tests run under node.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps test-deps run test lint bench soak fuzz build format install deb clean
+.PHONY: all deps test-deps web-deps run test lint bench soak fuzz build format install deb clean web \
+        web-run web-test
 
 all: build
 
@@ -35,6 +41,9 @@ deps:
 test-deps: deps
 	$(call install_missing,$(TEST_PACKAGES))
 
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+
 $(RELEASE_DIR)/build.ninja: | deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF
 
@@ -47,28 +56,56 @@ run: build
 $(TEST_DIR)/build.ninja: | test-deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON
 
-test: test-deps build $(TEST_DIR)/build.ninja
+test: test-deps build $(TEST_DIR)/build.ninja web
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory lint
+
+# The page: vorlix.html, .js and .wasm in build/web, and the unit tests built for wasm. Its
+# browser test compares the page with the pictures of the release build's vorlix-headless.
+$(WEB_DIR)/build.ninja: | deps web-deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
+	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless
+
+web: web-deps $(WEB_DIR)/build.ninja
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
+web-run: web
+	@echo "Play at http://127.0.0.1:8000/vorlix.html (Ctrl+C stops the server)"
+	cd $(WEB_DIR) && python3 -m http.server --bind 127.0.0.1 8000
+
+# The unit tests under node and the page in Chromium.
+web-test: build web
+	cd $(WEB_DIR) && $(WEB_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The house rules: every source formatted, and clang-tidy's checks clean on the game, the
 # hosts, the tools and the programs (it reads the test build's compile commands).
+# The browser's host is checked with the page's compile commands, on emscripten's system headers.
+WEB_TIDY_ARGS := --target=wasm32-unknown-emscripten --sysroot=/usr/share/emscripten/cache/sysroot \
+  -D__EMSCRIPTEN__ -Xclang -iwithsysroot/include/compat
 SOURCES = $(shell find src tools apps tests bench fuzz -name '*.cpp' -o -name '*.h')
-lint: $(TEST_DIR)/build.ninja
+lint: $(TEST_DIR)/build.ninja $(WEB_DIR)/build.ninja
 	@clang-format --dry-run -Werror $(SOURCES)
 	run-clang-tidy -p $(TEST_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|apps)/' > $(TEST_DIR)/clang-tidy.log 2>&1 \
 	  || { grep -E -A3 'warning:|error:' $(TEST_DIR)/clang-tidy.log; exit 1; }
+	run-clang-tidy -p $(WEB_DIR) -quiet -j $(JOBS) $(addprefix -extra-arg=,$(WEB_TIDY_ARGS)) \
+	  '$(CURDIR)/(src/hosts/browser|apps/vorlix_web)' > $(WEB_DIR)/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'warning:|error:' $(WEB_DIR)/clang-tidy.log; exit 1; }
 	@echo "clang-format and clang-tidy: clean"
 
 $(BENCH_DIR)/build.ninja: | test-deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON
 
-bench: test-deps $(BENCH_DIR)/build.ninja
+bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@if [ -x $(BENCH_DIR)/bench/vorlix_bench ]; then $(BENCH_DIR)/bench/vorlix_bench; fi
 	@if [ -f bench/desktop-cost.sh ]; then VORLIX_BIN=$(BENCH_DIR)/vorlix bash bench/desktop-cost.sh; fi
+	$(MAKE) --no-print-directory web
+	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak
+	node bench/web-cost.mjs $(WEB_DIR) $(BENCH_DIR)/bench/vorlix_soak
 
 soak: test-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)

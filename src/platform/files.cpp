@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/float_text.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -560,7 +561,7 @@ std::optional<double> parseNumber(std::string text) {
     ++first;
   }
   double value = 0;
-  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+  const auto [end, ec] = readDouble(first, text.data() + text.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Too large: an infinity of the right sign, which no variable holds; too small: zero.
     std::size_t e = text.find('e');

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/float_text.h"
 
 namespace vorlix {
 
@@ -121,8 +122,8 @@ std::string numberText(double value, const Field& field) {
   // the player would expect, so 2.675 rounds to 2.68 at two decimals. It has at most 39
   // integer or 45 fraction digits.
   char buffer[128];
-  const std::to_chars_result written = std::to_chars(std::begin(buffer), std::end(buffer),
-                                                     std::fabs(single), std::chars_format::fixed);
+  const std::to_chars_result written =
+      shortestFixed(std::begin(buffer), std::end(buffer), std::fabs(single));
   const std::string_view all(std::begin(buffer), static_cast<std::size_t>(written.ptr - buffer));
   const std::size_t point = all.find('.');
   std::string integer(all.substr(0, point));

@@ -246,6 +246,9 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeWrittenStaysWhole) {
 TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
   // The disk takes only so many bytes of the new table: the new file is 96 bytes, its records
   // 95, so at 95 only the end mark written by the close fails.
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's machine runs no second process to fill a disk in";
+#else
   for (rlim_t room : {rlim_t{40}, rlim_t{95}}) {
     SCOPED_TRACE(room);
     writeHs(kExampleFile);
@@ -264,6 +267,7 @@ TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
     EXPECT_EQ(readHs(), kExampleFile);
     EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
   }
+#endif
 }
 
 // No temporary file can be made in a read-only folder, but a file that may be written is written

@@ -296,6 +296,9 @@ TEST_F(FilesTest, AReadOnlyFileOrADirectoryInTheWayIsRefusedAndLeftAlone) {
 // A save whose writing fails (here: the disk takes only 40 bytes) keeps the old file whole,
 // leaves no temporary file behind and leaves the file closed.
 TEST_F(FilesTest, AFailedWriteKeepsTheOldFile) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's machine runs no second process to fill a disk in";
+#else
   put(exampleFile());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -331,6 +334,7 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the write failed, nothing else did
   EXPECT_EQ(get(), exampleFile());
   EXPECT_EQ(entries(), std::vector<std::string>{"VORLIX.HS"});
+#endif
 }
 
 // Writes a small table to VORLIX.HS through the services; the FileError's message when that

@@ -1,0 +1,322 @@
+#include "hosts/browser/browser_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <ctime>
+
+// The page's side (page.js).
+extern "C" {
+void vorlixPageAttach(vorlix::BrowserHost* host);
+void vorlixPageCanvas(int width, int height);
+void vorlixPageDraw(const std::uint32_t* pixels, int width, int height, int firstRow, int endRow);
+int vorlixPageReadPads(int* readings, int most);
+int vorlixPageFilesReady();
+void vorlixPageKeepFiles();
+void vorlixPageNote(const char* text);
+void vorlixPagePaused(int paused);
+void vorlixPageEnded(int status);
+}
+
+namespace vorlix {
+
+namespace {
+
+int localSecondOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// The most gamepads the page reads, and what it writes for each: its index, its buttons as
+// bits, the left stick's two axes in ten-thousandths.
+constexpr int kMostPads = 4;
+constexpr int kPadReading = 4;
+
+}  // namespace
+
+BrowserHost::BrowserHost() : startSecondOfDay_(localSecondOfDay()) {
+  vorlixPageAttach(this);
+}
+
+BrowserHost::~BrowserHost() = default;
+
+void BrowserHost::ended(int status) {
+  waitingFor_ = "nothing";
+  vorlixPageEnded(status);
+}
+
+// ---------------------------------------------------------------- time
+
+std::int64_t BrowserHost::micros() {
+  return static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
+}
+
+void BrowserHost::sleep(std::int64_t micros) {
+  // Whole milliseconds, rounded up so a sleep never ends before its time; a sleep of nothing
+  // still lets the browser run.
+  emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(0, (micros + 999) / 1000)));
+}
+
+void BrowserHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
+  switch (why) {
+    case WaitReason::Key:
+      waitingFor_ = "key";
+      break;
+    case WaitReason::Clock:
+      waitingFor_ = "clock";
+      break;
+    case WaitReason::Sound:
+      waitingFor_ = "sound";
+      break;
+  }
+  clock_.waitUntil(why, untilMicros, keyboard, *this);
+}
+
+void BrowserHost::endTick() {
+  waitingFor_ = "tick";
+  clock_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr, *this);
+}
+
+// ---------------------------------------------------------------- pause
+
+void BrowserHost::togglePause() {
+  if (clock_.paused()) {
+    clock_.resume();
+  } else {
+    clock_.pause();
+  }
+  pauseChanged();
+}
+
+void BrowserHost::visibilityChanged(bool hidden) {
+  // A hidden page pauses a game in play, as a window that loses the focus does; it stays
+  // paused until the player comes back and plays on.
+  if (hidden && clock_.inPlay() && !clock_.paused()) {
+    clock_.pause();
+    pauseChanged();
+  }
+}
+
+void BrowserHost::pauseChanged() {
+  vorlixPagePaused(clock_.paused() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- input
+
+int BrowserHost::keyDown(const PageKey& press, bool pauseKey) {
+  constexpr int kTaken = 1;
+  constexpr int kFullscreen = 2;
+  if (pauseKey) {
+    if (!press.repeat) {
+      togglePause();
+    }
+    return kTaken;
+  }
+  PageKey key = press;
+  // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
+  key.lineEditing = platform_ != nullptr && platform_->screen().mode() == Screen::kTextMode &&
+                    platform_->keyboard().empty() && arrived_.empty();
+  const PageKeyOutcome outcome = pageKeyDown(key);
+  if (outcome.toggleFullscreen) {
+    return kTaken | kFullscreen;
+  }
+  if (clock_.paused()) {
+    // The key that plays on is the page's, not the game's.
+    if (!press.repeat) {
+      togglePause();
+    }
+    return kTaken;
+  }
+  arrived_.insert(arrived_.end(), outcome.keys.begin(), outcome.keys.end());
+  return outcome.taken ? kTaken : 0;
+}
+
+void BrowserHost::takeEvents(Keyboard* keyboard) {
+  int readings[kMostPads * kPadReading];
+  const int count = vorlixPageReadPads(readings, kMostPads);
+  std::vector<int> seen;
+  for (int i = 0; i < count; ++i) {
+    const int* r = &readings[i * kPadReading];
+    seen.push_back(r[0]);
+    const std::vector<Key> keys =
+        pads_.read(r[0], static_cast<std::uint32_t>(r[1]), r[2] / 10000.0, r[3] / 10000.0);
+    if (!clock_.paused()) {
+      arrived_.insert(arrived_.end(), keys.begin(), keys.end());
+    }
+  }
+  for (const int pad : padsSeen_) {
+    if (std::find(seen.begin(), seen.end(), pad) == seen.end()) {
+      pads_.forget(pad);
+    }
+  }
+  padsSeen_ = std::move(seen);
+
+  // Keys wait until the page has read the game's files.
+  filesReady_ = filesReady_ || vorlixPageFilesReady() != 0;
+  if (filesReady_) {
+    for (const Key& key : arrived_) {
+      if (keyboard != nullptr) {
+        keyboard->push(key);  // a full buffer drops the key, as on the PC
+        ++keysTaken_;
+      }
+    }
+    arrived_.clear();
+  }
+  if (redrawAsked_ && picture_.redraw()) {
+    draw();
+  }
+  redrawAsked_ = false;
+}
+
+void BrowserHost::pollInput(Keyboard& keyboard) {
+  takeEvents(&keyboard);
+}
+
+// ---------------------------------------------------------------- picture
+
+void BrowserHost::resize(int width, int height) {
+  const PixelRect canvas = PagePicture::canvasFor(width, height);
+  if (canvas.w == picture_.width() && canvas.h == picture_.height()) {
+    return;
+  }
+  vorlixPageCanvas(canvas.w, canvas.h);
+  picture_.resize(canvas.w, canvas.h);
+  // A canvas given a new size is empty: the picture shown is drawn again at once.
+  if (picture_.redraw()) {
+    draw();
+  }
+}
+
+void BrowserHost::show() {
+  if (platform_ != nullptr && picture_.update(platform_->screen())) {
+    draw();
+  }
+}
+
+void BrowserHost::draw() {
+  for (const auto& [first, end] : picture_.runs()) {
+    vorlixPageDraw(picture_.pixels(), picture_.width(), picture_.height(), first, end);
+  }
+}
+
+// ---------------------------------------------------------------- sound
+
+void BrowserHost::startSound(int sampleRate, int samples) {
+  if (synth_ || sampleRate <= 0) {
+    return;
+  }
+  synth_.emplace(sampleRate);
+  // A buffer is placed a little more than its own length behind the clock: by the time it is
+  // made, every tone that falls into it is on the timeline.
+  const std::int64_t bufferMicros = static_cast<std::int64_t>(samples) * 1'000'000 / sampleRate;
+  playback_.emplace(sampleRate, bufferMicros + 5000);
+}
+
+void BrowserHost::toneScheduled(const Tone& tone) {
+  // Before the player's first key or click the browser plays nothing; those tones are gone.
+  if (synth_ && tone.frequency > 0) {
+    synth_->add(tone);
+  }
+}
+
+const std::int16_t* BrowserHost::renderSound(int samples) {
+  const auto n = static_cast<std::size_t>(std::max(samples, 0));
+  samples_.assign(n, 0);
+  // Paused, the timeline stands still and so does the sound.
+  if (synth_ && !clock_.paused()) {
+    synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), samples_);
+    soundingSamples_ += static_cast<std::uint64_t>(
+        std::count_if(samples_.begin(), samples_.end(), [](std::int16_t s) { return s != 0; }));
+  }
+  return samples_.data();
+}
+
+// ---------------------------------------------------------------- files
+
+void BrowserHost::scoresSaved(std::string_view failure) {
+  if (failure.empty()) {
+    vorlixPageKeepFiles();
+    return;
+  }
+  const std::string note = "The high-score table could not be saved: " + std::string(failure);
+  vorlixPageNote(note.c_str());
+}
+
+// ---------------------------------------------------------------- the test hook
+
+const std::string& BrowserHost::state() {
+  state_ = "{\"waitingFor\":\"";
+  state_ += waitingFor_;
+  state_ += "\",\"paused\":";
+  state_ += clock_.paused() ? "true" : "false";
+  state_ += ",\"nowMicros\":" + std::to_string(clock_.nowMicros());
+  state_ += ",\"frames\":" + std::to_string(picture_.frames());
+  state_ += ",\"keysTaken\":" + std::to_string(keysTaken_);
+  state_ += ",\"sound\":";
+  state_ += synth_ ? "true" : "false";
+  state_ += ",\"soundingSamples\":" + std::to_string(soundingSamples_);
+  if (platform_ != nullptr) {
+    state_ += ",\"screenMode\":" + std::to_string(platform_->screen().mode());
+    state_ += ",\"tones\":" + std::to_string(platform_->toneLog().size());
+  }
+  if (probe_) {
+    state_ += ",\"game\":" + probe_();
+  }
+  state_ += "}";
+  return state_;
+}
+
+}  // namespace vorlix
+
+// ---------------------------------------------------------------- called by the page
+
+using vorlix::BrowserHost;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int vorlixHostKey(BrowserHost* host, const char* code, const char* text,
+                                       int flags) {
+  vorlix::PageKey press;
+  press.code = code;
+  press.text = text;
+  press.numLock = (flags & 1) != 0;
+  press.alt = (flags & 2) != 0;
+  press.repeat = (flags & 4) != 0;
+  return host->keyDown(press, press.code == "Pause");
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlixHostPause(BrowserHost* host) {
+  host->togglePause();
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlixHostVisibility(BrowserHost* host, int hidden) {
+  host->visibilityChanged(hidden != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlixHostResize(BrowserHost* host, int width, int height) {
+  host->resize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlixHostSoundStart(BrowserHost* host, int sampleRate, int samples) {
+  host->startSound(sampleRate, samples);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int16_t* vorlixHostSound(BrowserHost* host, int samples) {
+  return host->renderSound(samples);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vorlixHostState(BrowserHost* host) {
+  return host->state().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int vorlixHostPictureWidth(BrowserHost* host) {
+  return host->picture().shownWidth();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vorlixHostPicture(BrowserHost* host) {
+  return host->picture().shownRgb().data();
+}
+
+}  // extern "C"

@@ -1,0 +1,271 @@
+// The page's own logic: its clock and pause, its picture, its keys and gamepads.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "hosts/web/page_clock.h"
+#include "hosts/web/page_input.h"
+#include "hosts/web/page_picture.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+namespace {
+
+// ---------------------------------------------------------------- the clock
+
+// Real time that moves only by sleeping, and a page whose chores are written down.
+class FakePage : public PageClock::Wall, public PageClock::Chores {
+ public:
+  std::int64_t micros() override { return wall; }
+  void sleep(std::int64_t micros) override {
+    sleeps.push_back(micros);
+    wall += micros;
+    if (onSleep) {
+      onSleep();
+    }
+  }
+  void takeEvents(Keyboard* keyboard) override {
+    if (keyboard != nullptr && keyAt && wall >= *keyAt) {
+      keyboard->push(Key{'a', 0});
+      keyAt.reset();
+    }
+  }
+  void show() override { shownAt.push_back(wall); }
+
+  std::int64_t wall = 1'000'000;  // the page has been open a while before the game starts
+  std::vector<std::int64_t> sleeps;
+  std::vector<std::int64_t> shownAt;
+  std::optional<std::int64_t> keyAt;
+  std::function<void()> onSleep;
+};
+
+TEST(PageClock, PacesTicksAndShowsEachAtItsTime) {
+  FakePage page;
+  PageClock clock(page);
+  EXPECT_EQ(clock.nowMicros(), 0);
+  Keyboard keyboard;
+  page.wall += 10'000;  // the first tick's work
+  clock.endTick(&keyboard, page);
+  EXPECT_TRUE(clock.inPlay());
+  // The first tick started at 10 ms; the next is due a tick period later, and the tick is
+  // shown only then.
+  EXPECT_EQ(clock.nowMicros(), 10'000 + kTickMicros);
+  ASSERT_EQ(page.shownAt.size(), 1u);
+  EXPECT_EQ(page.shownAt.back(), page.wall);
+  page.wall += 3'000;
+  clock.endTick(&keyboard, page);
+  EXPECT_EQ(clock.nowMicros(), 10'000 + 2 * kTickMicros);
+  // A tick that runs late is followed at once by the next, with no burst to catch up.
+  page.wall += kTickMicros + 20'000;
+  const std::size_t sleeps = page.sleeps.size();
+  clock.endTick(&keyboard, page);
+  EXPECT_EQ(page.sleeps.size(), sleeps);
+  page.wall += 1'000;
+  const std::int64_t lateStart = clock.nowMicros() - 1'000;
+  clock.endTick(&keyboard, page);
+  EXPECT_EQ(clock.nowMicros(), lateStart + kTickMicros);
+}
+
+TEST(PageClock, StandsStillWhilePausedAndGoesOnWhereItStopped) {
+  FakePage page;
+  PageClock clock(page);
+  Keyboard keyboard;
+  clock.endTick(&keyboard, page);
+  const std::int64_t before = clock.nowMicros();
+  clock.pause();
+  int looks = 0;
+  page.onSleep = [&] {
+    if (!clock.paused()) {
+      return;
+    }
+    EXPECT_EQ(clock.nowMicros(), before);  // countdowns, the seeker and the sound stand still
+    if (++looks == 30) {
+      clock.resume();
+    }
+  };
+  page.wall += 1'000;
+  clock.endTick(&keyboard, page);
+  EXPECT_FALSE(clock.paused());
+  // Three seconds of pause, looked at every tenth of a second, leave no trace on the clock.
+  EXPECT_EQ(looks, 30);
+  EXPECT_EQ(page.sleeps[1], PageClock::kPausedLookMicros);
+  EXPECT_EQ(clock.nowMicros(), before + kTickMicros);
+  EXPECT_EQ(page.shownAt.size(), 2u);
+}
+
+TEST(PageClock, WaitsSleepAndEndWithTheirReason) {
+  FakePage page;
+  PageClock clock(page);
+  Keyboard keyboard;
+  clock.endTick(&keyboard, page);
+  // A wait for a key sleeps in short looks until a key arrives, and ends the run of play.
+  page.keyAt = page.wall + 50'000;
+  int waits = 0;
+  while (keyboard.empty()) {
+    clock.waitUntil(WaitReason::Key, -1, keyboard, page);
+    ++waits;
+  }
+  EXPECT_FALSE(clock.inPlay());
+  EXPECT_GE(waits, 3);
+  for (std::size_t i = 1; i < page.sleeps.size(); ++i) {
+    EXPECT_EQ(page.sleeps[i], PageClock::kKeyLookMicros);
+  }
+  // A key already there ends the wait at once, without a sleep.
+  const std::size_t sleeps = page.sleeps.size();
+  clock.waitUntil(WaitReason::Key, -1, keyboard, page);
+  EXPECT_EQ(page.sleeps.size(), sleeps);
+  // A wait on the clock sleeps to its moment in one go.
+  const std::int64_t until = clock.nowMicros() + 700'000;
+  clock.waitUntil(WaitReason::Clock, until, keyboard, page);
+  EXPECT_EQ(clock.nowMicros(), until);
+  EXPECT_EQ(page.sleeps.back(), 700'000);
+}
+
+// ---------------------------------------------------------------- the picture
+
+std::uint32_t canvasPixel(const PagePicture& picture, int x, int y) {
+  return picture.pixels()[static_cast<std::size_t>(y) * picture.width() + x];
+}
+
+// The canvas's bytes red, green, blue, alpha as one little-endian word.
+constexpr std::uint32_t canvasColour(Rgb c) {
+  return 0xFF000000u | static_cast<std::uint32_t>(c.b) << 16 |
+         static_cast<std::uint32_t>(c.g) << 8 | c.r;
+}
+
+TEST(PagePicture, DrawsTheScreenSharpAt4By3AndOnlyWhatChanged) {
+  HeadlessHost host;
+  Platform platform(host);
+  platform.setScreenMode(1);
+  platform.fillBox(0, 0, 319, 99, 1);  // the top half cyan
+  PagePicture picture;
+  const PixelRect canvas = PagePicture::canvasFor(1280, 1000);
+  EXPECT_EQ(canvas, (PixelRect{0, 20, 1280, 960}));
+  picture.resize(canvas.w, canvas.h);
+  ASSERT_TRUE(picture.update(platform.screen()));
+  EXPECT_EQ(picture.runs(), (std::vector<std::pair<int, int>>{{0, 960}}));
+  EXPECT_EQ(canvasPixel(picture, 10, 10), canvasColour(kGraphicsPalette[1]));
+  EXPECT_EQ(canvasPixel(picture, 1279, 959), canvasColour(kGraphicsPalette[0]));
+  EXPECT_EQ(picture.shownWidth(), 320);
+  EXPECT_EQ(picture.frames(), 1u);
+  // Nothing new: nothing to draw.
+  EXPECT_FALSE(picture.update(platform.screen()));
+  // One screen row changes: only the canvas rows that show it (and their smoothed edges).
+  platform.drawLine(0, 150, 319, 150, 2);
+  ASSERT_TRUE(picture.update(platform.screen()));
+  ASSERT_EQ(picture.runs().size(), 1u);
+  const auto [first, end] = picture.runs()[0];
+  EXPECT_LE(first, 150 * 960 / 200);
+  EXPECT_GE(end, 151 * 960 / 200);
+  EXPECT_LE(end - first, 7);
+  EXPECT_EQ(canvasPixel(picture, 640, (first + end) / 2), canvasColour(kGraphicsPalette[2]));
+  // Drawn and then undrawn between two pictures: no change the player could see.
+  platform.drawLine(0, 20, 10, 20, 3);
+  platform.drawLine(0, 20, 10, 20, 1);
+  EXPECT_FALSE(picture.update(platform.screen()));
+  // A new screen mode, or a canvas of a new size, is drawn whole.
+  platform.setScreenMode(2);
+  ASSERT_TRUE(picture.update(platform.screen()));
+  EXPECT_EQ(picture.shownWidth(), 640);
+  EXPECT_EQ(picture.runs(), (std::vector<std::pair<int, int>>{{0, 960}}));
+  picture.resize(640, 480);
+  ASSERT_TRUE(picture.redraw());
+  EXPECT_EQ(picture.runs(), (std::vector<std::pair<int, int>>{{0, 480}}));
+}
+
+TEST(PagePicture, NothingToDrawBeforeTheCanvasOrTheScreen) {
+  PagePicture picture;
+  EXPECT_FALSE(picture.redraw());
+  HeadlessHost host;
+  Platform platform(host);
+  EXPECT_FALSE(picture.update(platform.screen()));  // no canvas yet
+  picture.resize(640, 480);
+  EXPECT_TRUE(picture.update(platform.screen()));
+}
+
+// ---------------------------------------------------------------- keys and gamepads
+
+TEST(PageKeys, TheBrowsersKeyNamesArePlacesOnTheKeyboard) {
+  const struct {
+    const char* code;
+    PhysicalKey key;
+  } cases[] = {
+      {"ArrowUp", PhysicalKey::Up},      {"ArrowRight", PhysicalKey::Right},
+      {"Enter", PhysicalKey::Return},    {"NumpadEnter", PhysicalKey::KeypadEnter},
+      {"Space", PhysicalKey::Space},     {"Backspace", PhysicalKey::Backspace},
+      {"F1", PhysicalKey::F1},           {"F10", PhysicalKey::F10},
+      {"F11", PhysicalKey::F11},         {"Numpad0", PhysicalKey::Keypad0},
+      {"Numpad8", PhysicalKey::Keypad8}, {"NumpadDecimal", PhysicalKey::KeypadPeriod},
+      {"KeyA", PhysicalKey::Other},      {"Digit8", PhysicalKey::Other},
+      {"F12", PhysicalKey::Other},       {"F0", PhysicalKey::Other},
+      {"Fx", PhysicalKey::Other},        {"NumpadAdd", PhysicalKey::Other},
+      {"", PhysicalKey::Other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(physicalKeyOfCode(c.code), c.key) << c.code;
+  }
+}
+
+TEST(PageKeys, MeanWhatTheWindowsKeysMean) {
+  const Key up{0, scan::kUp};
+  const struct {
+    PageKey press;
+    std::vector<Key> keys;
+    bool taken;
+    bool fullscreen;
+  } cases[] = {
+      {{"KeyA", "a"}, {Key{'a', 0}}, true, false},
+      {{"Digit8", "8"}, {Key{'8', 0}}, true, false},  // the digit row steers as text
+      {{"KeyP", "P"}, {Key{'P', 0}}, true, false},
+      {{"ArrowUp", ""}, {up}, true, false},
+      {{"Numpad8", "8", true}, {Key{'8', 0}}, true, false},
+      {{"Numpad8", "", false}, {up}, true, false},  // Num Lock off: it moves
+      {{"Numpad5", "", false}, {}, true, false},    // the middle of the keypad means nothing
+      {{"Enter", ""}, {Key{'\r', 0}}, true, false},
+      {{"F11", ""}, {}, true, true},
+      {{"Enter", "", false, true}, {}, true, true},            // Alt+Enter
+      {{"ArrowUp", "", false, false, true}, {}, true, false},  // held: not repeated
+      {{"Backspace", "", false, false, true, true}, {Key{8, 0}}, true, false},
+      {{"ShiftLeft", ""}, {}, false, false},
+      {{"KeyE", "\xC3\xA9"}, {}, false, false},  // no character the game knows
+  };
+  for (const auto& c : cases) {
+    const PageKeyOutcome outcome = pageKeyDown(c.press);
+    EXPECT_EQ(outcome.keys, c.keys) << c.press.code;
+    EXPECT_EQ(outcome.taken, c.taken) << c.press.code;
+    EXPECT_EQ(outcome.toggleFullscreen, c.fullscreen) << c.press.code;
+  }
+}
+
+TEST(PagePads, ButtonsAndTheStickGiveOneKeyAPress) {
+  PagePads pads;
+  constexpr std::uint32_t kA = 1u << 0;
+  constexpr std::uint32_t kStart = 1u << 9;
+  constexpr std::uint32_t kLeft = 1u << 14;
+  EXPECT_EQ(pads.read(0, kA, 0, 0), (std::vector<Key>{Key{' ', 0}}));
+  EXPECT_TRUE(pads.read(0, kA, 0, 0).empty());  // held
+  EXPECT_EQ(pads.read(0, kA | kLeft | kStart, 0, 0),
+            (std::vector<Key>{Key{'\r', 0}, Key{0, scan::kLeft}}));
+  EXPECT_TRUE(pads.read(0, 0, 0, 0).empty());
+  EXPECT_EQ(pads.read(0, kA, 0, 0), (std::vector<Key>{Key{' ', 0}}));
+  // A second pad is a pad of its own.
+  EXPECT_EQ(pads.read(1, kA, 0, 0), (std::vector<Key>{Key{' ', 0}}));
+  // The stick: an arrow when it leaves the dead zone, none while it stays, and again after it
+  // comes back; the axis pushed further wins.
+  EXPECT_EQ(pads.read(0, kA, 0.9, 0.2), (std::vector<Key>{Key{0, scan::kRight}}));
+  EXPECT_TRUE(pads.read(0, kA, 1.0, 0.1).empty());
+  EXPECT_TRUE(pads.read(0, kA, 0.1, 0.0).empty());
+  EXPECT_EQ(pads.read(0, kA, 0.2, -0.95), (std::vector<Key>{Key{0, scan::kUp}}));
+  // A pad unplugged and plugged in again with A held gives the press again.
+  pads.forget(0);
+  EXPECT_EQ(pads.read(0, kA, 0, 0), (std::vector<Key>{Key{' ', 0}}));
+  EXPECT_EQ(padButtonOfStandardIndex(3), PadButton::Other);
+}
+
+}  // namespace
+}  // namespace vorlix

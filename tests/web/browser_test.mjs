@@ -1,0 +1,218 @@
+// The page in Debian's Chromium: the menu, the signed-in table and the first board are the
+// pictures vorlix-headless takes of the same keys, pixel for pixel, and the canvas shows them;
+// keys move the man; the Pause key and a hidden page stop the game's clock; a game's table is
+// there again after a reload; quitting ends the page cleanly. Every wait is for the game's
+// state, read through the page's test hook, never for a length of time.
+
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { Browser } from './cdp.mjs';
+import { readPng } from './png.mjs';
+import { serve } from './serve.mjs';
+
+const webDir = process.env.VORLIX_WEB_DIR;
+const headless = process.env.VORLIX_HEADLESS;
+if (!webDir || !headless || !fs.existsSync(headless)) {
+  console.error('browser test: set VORLIX_WEB_DIR and VORLIX_HEADLESS (a built vorlix-headless)');
+  process.exit(1);
+}
+
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) {
+    passed++;
+  } else {
+    failed++;
+    console.error(`FAILED: ${what}`);
+  }
+}
+
+// The pictures of the same keys, from vorlix-headless.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-browser-'));
+fs.mkdirSync(path.join(scratch, 'game'));
+fs.writeFileSync(path.join(scratch, 'script.txt'), [
+  '500 png menu.png', '1000 text abc', '1000 key Enter', '1500 png signed.png', '2000 key p',
+  '9000 png board.png', '9500 end', ''].join('\n'));
+execFileSync(headless, ['--dir', 'game', 'script.txt'], { cwd: scratch });
+const expected = {};
+for (const name of ['menu', 'signed', 'board']) {
+  expected[name] = readPng(path.join(scratch, `${name}.png`));
+}
+
+const state = (page) => page.evaluate('Module.vorlixTest.state()');
+const picture = async (page) => {
+  const shown = await page.evaluate('Module.vorlixTest.picture()');
+  return { width: shown.width, height: shown.height, rgb: Buffer.from(shown.rgb, 'base64') };
+};
+const samePicture = (a, b) => a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
+
+// Waits until the page shows the picture; a picture still being drawn is looked at again.
+async function expectPicture(page, name) {
+  const want = expected[name];
+  let last = null;
+  try {
+    await page.waitUntil(async () => {
+      last = await picture(page);
+      return samePicture(last, want);
+    }, `the ${name} picture`, 20000);
+    check(true, name);
+  } catch {
+    let differ = 0;
+    for (let i = 0; last && i < Math.min(last.rgb.length, want.rgb.length); i += 3) {
+      differ += last.rgb.compare(want.rgb, i, i + 3, i, i + 3) !== 0 ? 1 : 0;
+    }
+    check(false, `the ${name} picture differs from vorlix-headless's (${last?.width}x${last?.height}, ` +
+                 `${differ} pixels)`);
+    return;
+  }
+  // The canvas shows it: the middle of every screen pixel inside an area of one colour.
+  const canvas = await page.evaluate(`(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    let s = ''; for (let i = 0; i < d.data.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, d.data.subarray(i, i + 0x8000));
+    return { width: c.width, height: c.height, rgba: btoa(s) };
+  })()`);
+  const rgba = Buffer.from(canvas.rgba, 'base64');
+  let looked = 0;
+  let wrong = 0;
+  const at = (x, y) => (y * want.width + x) * 3;
+  for (let y = 1; y < want.height - 1; y += 3) {
+    for (let x = 1; x < want.width - 1; x += 3) {
+      const colour = want.rgb.subarray(at(x, y), at(x, y) + 3);
+      let plain = true;
+      for (let dy = -1; dy <= 1 && plain; dy++) {
+        for (let dx = -1; dx <= 1 && plain; dx++) {
+          plain = want.rgb.compare(colour, 0, 3, at(x + dx, y + dy), at(x + dx, y + dy) + 3) === 0;
+        }
+      }
+      if (!plain) {
+        continue;
+      }
+      const cx = Math.floor((x + 0.5) * canvas.width / want.width);
+      const cy = Math.floor((y + 0.5) * canvas.height / want.height);
+      const c = (cy * canvas.width + cx) * 4;
+      looked++;
+      if (rgba[c] !== colour[0] || rgba[c + 1] !== colour[1] || rgba[c + 2] !== colour[2] ||
+          rgba[c + 3] !== 255) {
+        wrong++;
+      }
+    }
+  }
+  check(looked > 1000 && wrong === 0, `the canvas shows the ${name} picture (${wrong} of ${looked} wrong)`);
+}
+
+const server = await serve(webDir);
+const browser = await Browser.launch({ width: 1280, height: 1024 });
+try {
+  const page = await browser.newPage();
+  browser.lastPage = page;
+  await page.goto(`${server.url}/vorlix.html`);
+  const hook = 'typeof Module !== "undefined" && Module.vorlixTest';
+
+  // The menu, the table after signing in and the first board.
+  await page.waitFor(`${hook} && Module.vorlixTest.state().waitingFor === 'key'`, 'the menu');
+  await expectPicture(page, 'menu');
+  await page.type('abc');
+  await page.press('Enter');
+  await page.waitFor(`Module.vorlixTest.state().game.initials === 'ABC'`, 'the sign-in');
+  await expectPicture(page, 'signed');
+  await page.press('p');
+  await page.waitFor(`(s => s.screenMode === 1 && s.waitingFor === 'key')(Module.vorlixTest.state())`,
+                     'the first board');
+  await expectPicture(page, 'board');
+
+  // Round the top left box: right, and each turn pressed early, held for the next crossing.
+  const start = (await state(page)).game;
+  const b = start.board;
+  await page.press('ArrowRight');
+  await page.waitFor(`Module.vorlixTest.state().game.playerX > ${start.playerX}`, 'the man to move');
+  check(true, 'a key moves the man');
+  await page.press('ArrowDown');
+  await page.waitFor(`Module.vorlixTest.state().game.playerY > ${b.top}`, 'the man to turn down');
+  await page.press('ArrowLeft');
+  await page.waitFor(`(g => g.playerY >= ${b.top + b.boxHeight} && g.playerX < ${b.left + b.boxWidth})` +
+                     `(Module.vorlixTest.state().game)`, 'the man to turn left');
+  await page.press('ArrowUp');
+  await page.waitFor(`Module.vorlixTest.state().game.score >= 50`, 'the first box');
+  await page.waitFor(`Module.vorlixTest.state().soundingSamples > 0`, 'the box to sound');
+  check(true, 'the completed box scores and sounds');
+
+  // The Pause key stops the game's clock; the key that plays on does not reach the game.
+  await page.press('Pause');
+  const paused = await state(page);
+  check(paused.paused, 'the Pause key pauses');
+  check(await page.evaluate('document.title') === 'VORLIX - paused', 'the title says paused');
+  const wallAtPause = await page.evaluate('performance.now()');
+  await page.waitFor(`performance.now() > ${wallAtPause + 400}`, 'real time to pass');
+  const stillPaused = await state(page);
+  check(stillPaused.nowMicros === paused.nowMicros && stillPaused.game.ticks === paused.game.ticks,
+        'the game stands still while paused');
+  await page.press('x');
+  await page.waitFor(`!Module.vorlixTest.state().paused`, 'the game to play on');
+  check((await state(page)).keysTaken === paused.keysTaken, 'the key that plays on is not the game\'s');
+  // A hidden page pauses a game in play.
+  await page.evaluate(`Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+                       document.dispatchEvent(new Event('visibilitychange'))`);
+  check((await state(page)).paused, 'a hidden page pauses');
+  await page.evaluate(`Object.defineProperty(document, 'hidden', { value: false, configurable: true });
+                       document.dispatchEvent(new Event('visibilitychange'))`);
+  await page.press('Pause');
+  check(!(await state(page)).paused, 'the Pause key plays on');
+
+  // The seeker takes the men; the game ends with a personal high and the table is kept.
+  const keptBefore = await page.evaluate('Module.vorlixFiles.kept');
+  // Each fresh board after a lost man waits for a key to start.
+  await page.waitUntil(async () => {
+    const s = await state(page);
+    if (s.waitingFor === 'key' && s.screenMode === 1) {
+      await page.press('x');
+      await page.waitFor(`Module.vorlixTest.state().waitingFor !== 'key'`, 'the board to start');
+    }
+    return s.waitingFor === 'key' && s.screenMode === 0 && s.game.highScores[0][1] >= 50;
+  }, 'the end of the game', 180000);
+  await page.waitFor(`Module.vorlixFiles.kept > ${keptBefore}`, 'the table to be kept');
+  const table = (await state(page)).game.highScores[0];
+  check(table[0] === 'ABC' && table[1] >= 50, 'the game\'s result is in the table');
+
+  // After a reload the table is read from the browser again.
+  await page.reload();
+  await page.waitFor(`${hook} && Module.vorlixTest.state().waitingFor === 'key'`, 'the menu again');
+  await page.type('xyz');
+  await page.press('Enter');
+  await page.waitFor(`Module.vorlixTest.state().game.initials === 'XYZ'`, 'the second sign-in');
+  const again = (await state(page)).game.highScores;
+  check(again[0][0] === 'ABC' && again[0][1] === table[1] && again[1][0] === 'XYZ',
+        `the table is there after a reload (${JSON.stringify(again.slice(0, 2))})`);
+
+  // A write to IndexedDB that fails is told under the game, not in its picture.
+  const pictureBefore = await picture(page);
+  await page.evaluate(`IDBObjectStore.prototype.put = function() {
+                         throw new DOMException('the disk is full', 'QuotaExceededError'); };
+                       FS.writeFile('/vorlix/VORLIX.HS', FS.readFile('/vorlix/VORLIX.HS'));
+                       Module.vorlixKeepFiles()`);
+  await page.waitFor('Module.vorlixFiles.failures > 0', 'the failed write');
+  const told = await page.evaluate('document.getElementById("note").textContent');
+  check(/could not be kept/.test(told) && samePicture(await picture(page), pictureBefore),
+        `a failed write is told beside the game (${told})`);
+
+  // Quitting ends the program; the page says so beside the game.
+  await page.press('q');
+  await page.waitFor('Module.vorlixPage.ended', 'the program to end');
+  check(await page.evaluate('Module.vorlixPage.status') === 0, 'quitting ends with status 0');
+  check(await page.evaluate('!document.getElementById("note").hidden'), 'the page tells of the end');
+  check(page.errors.length === 0, `no page errors (${page.errors.join('; ')})`);
+} catch (error) {
+  check(false, error.stack || String(error));
+  if (process.env.VORLIX_DEBUG) console.error(JSON.stringify(await state(browser.lastPage).catch(() => null)));
+} finally {
+  await browser.close();
+  await server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+console.log(`browser: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
