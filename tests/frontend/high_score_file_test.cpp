@@ -182,6 +182,9 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
 // A real table is a few hundred bytes: a huge file is read only as far as a generous bound, and
 // what lies beyond it counts as damage.
 TEST_F(HighScoreFileTest, AHugeSparseFileIsReadOnlyAsFarAsTheBound) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system keeps no sparse files";
+#endif
   writeHs(record("ABC", "500", "3"));
   std::filesystem::resize_file(hsPath(), std::uintmax_t{10} << 30);
   std::vector<HighScoreEntry> expected = oldRows();
@@ -222,7 +225,12 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeWrittenStaysWhole) {
 
   // A directory or a named pipe nobody writes into in the file's place: nothing is read (and
   // nothing waits), the player has no row, nothing is saved.
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has no named pipes.
+  for (const bool pipe : {false}) {
+#else
   for (const bool pipe : {false, true}) {
+#endif
     SCOPED_TRACE(pipe ? "named pipe" : "directory");
     if (pipe) {
       ASSERT_EQ(::mkfifo(hsPath().c_str(), 0666), 0);
@@ -364,6 +372,9 @@ TEST_F(SharedFolderTest, TwoGamesSavingInTurnKeepBothResults) {
 
 // Two programs, each a player playing one game after another, save at the same moments.
 TEST_F(SharedFolderTest, TwoProgramsSavingAtOnceKeepEveryResult) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's machine runs no second process";
+#endif
   constexpr int kGames = 100;
   const std::vector<std::string> players = {"ONE", "TWO"};
   std::vector<pid_t> children;

@@ -65,13 +65,14 @@ PageKeyOutcome pageKeyDown(const PageKey& press) {
   down.lineEditing = press.lineEditing;
   const KeyOutcome outcome = keyDown(down);
   PageKeyOutcome result;
-  result.toggleFullscreen = outcome.toggleFullscreen;
+  // Of the window's own keys the page knows fullscreen; the others never reach the game either.
+  result.toggleFullscreen = outcome.shortcut == Shortcut::Fullscreen;
   if (outcome.key) {
     result.keys.push_back(*outcome.key);
   } else if (!outcome.dropText) {
     result.keys = textKeys(press.text);
   }
-  result.taken = outcome.toggleFullscreen || outcome.dropText || !result.keys.empty();
+  result.taken = outcome.shortcut != Shortcut::None || outcome.dropText || !result.keys.empty();
   return result;
 }
 
