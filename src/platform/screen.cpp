@@ -63,6 +63,12 @@ std::uint8_t& Screen::pixelAt(int x, int y) {
   return pixels_[at(y * pixelWidth() + x)];
 }
 
+void Screen::touchRows(int first, int end) {
+  ++version_;
+  std::fill(rowVersions_.begin() + std::clamp(first, 0, kHeight),
+            rowVersions_.begin() + std::clamp(end, 0, kHeight), version_);
+}
+
 // Blank cells in the current colours, dark pixels and the cursor home: the look of a screen
 // that was just cleared or switched.
 void Screen::resetCells() {
@@ -72,7 +78,7 @@ void Screen::resetCells() {
   pixels_.assign(at(pixelWidth() * kHeight), 0);
   cursorRow_ = 1;
   cursorColumn_ = 1;
-  touch();
+  touchRows(0, kHeight);
 }
 
 void Screen::setScreenMode(int mode, int colourSwitch, int page) {
@@ -153,7 +159,7 @@ void Screen::putCharacter(char ch) {
   if (mode_ != 0) {
     drawGlyph(cursorRow_, cursorColumn_, ch);
   }
-  touch();
+  touchRows((cursorRow_ - 1) * kCellSize, cursorRow_ * kCellSize);
   if (cursorColumn_ < columns_) {
     ++cursorColumn_;
   } else if (cursorRow_ == kRows) {
@@ -186,7 +192,7 @@ void Screen::scrollUp() {
     std::move(pixels_.begin() + rowPixels, pixelsEnd, pixels_.begin());
     std::fill(pixelsEnd - rowPixels, pixelsEnd, std::uint8_t{0});
   }
-  touch();
+  touchRows(0, kTextWindowRows * kCellSize);
 }
 
 void Screen::drawGlyph(int row, int column, char ch) {
@@ -218,6 +224,8 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
   y1 = std::clamp(y1, 0, kHeight - 1);
   y2 = std::clamp(y2, 0, kHeight - 1);
   const auto ink = static_cast<std::uint8_t>(colour & colourMask());
+  const int top = std::min(y1, y2);
+  const int bottom = std::max(y1, y2);
   const int dx = std::abs(x2 - x1);
   const int dy = -std::abs(y2 - y1);
   const int stepX = x1 < x2 ? 1 : -1;
@@ -238,7 +246,7 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
       y1 += stepY;
     }
   }
-  touch();
+  touchRows(top, bottom + 1);
 }
 
 void Screen::drawBox(int x1, int y1, int x2, int y2, int colour) {
@@ -262,7 +270,7 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
       pixelAt(x, y) = ink;
     }
   }
-  touch();
+  touchRows(top, bottom + 1);
 }
 
 int Screen::readPixel(int x, int y) const {
@@ -333,7 +341,7 @@ void Screen::putImageXor(int x, int y, const SpriteImage& image) {
       pixel = static_cast<std::uint8_t>(pixel ^ value);
     }
   }
-  touch();
+  touchRows(y, y + height);
 }
 
 // ---------------------------------------------------------------- inspection
@@ -353,25 +361,44 @@ std::vector<std::string> Screen::textRows() const {
 }
 
 void Screen::renderRgb(std::vector<std::uint8_t>& rgb) const {
+  rgb.resize(static_cast<std::size_t>(pixelWidth()) * kHeight * 3);
+  renderRgbRows(rgb, 0, kHeight);
+}
+
+void Screen::renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) const {
   const int width = pixelWidth();
-  rgb.resize(static_cast<std::size_t>(width) * kHeight * 3);
-  auto out = rgb.begin();
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < width; ++x) {
-      Rgb colour{};
-      if (mode_ == kTextMode) {
-        const Cell& cell = cells_[at((y / kCellSize) * columns_ + x / kCellSize)];
-        const std::uint8_t rowBits =
-            glyphRows(static_cast<unsigned char>(cell.ch))[static_cast<std::size_t>(y % kCellSize)];
-        const bool lit = (rowBits >> (7 - x % kCellSize) & 1) != 0;
-        colour = kTextPalette[lit ? cell.foreground : cell.background];
-      } else {
-        const std::uint8_t value = pixels_[at(y * width + x)];
-        colour = mode_ == kGraphicsMode ? kGraphicsPalette[value & 3] : kFinePalette[value & 1];
+  const auto rowBytes = static_cast<std::size_t>(width) * 3;
+  if (rgb.size() < rowBytes * kHeight) {
+    illegalFunctionCall();
+  }
+  first = std::clamp(first, 0, kHeight);
+  end = std::clamp(end, first, kHeight);
+  auto put = [](std::uint8_t* out, const Rgb& colour) {
+    out[0] = colour.r;
+    out[1] = colour.g;
+    out[2] = colour.b;
+  };
+  const Rgb* palette = mode_ == kGraphicsMode ? kGraphicsPalette.data() : kFinePalette.data();
+  const int mask = colourMask();
+  for (int y = first; y < end; ++y) {
+    std::uint8_t* out = &rgb[at(y) * rowBytes];
+    if (mode_ == kTextMode) {
+      // A cell at a time: its glyph's row, lit in the foreground and dark in the background.
+      const Cell* cell = &cells_[at((y / kCellSize) * columns_)];
+      for (int column = 0; column < columns_; ++column, ++cell) {
+        const std::uint8_t bits = glyphRows(
+            static_cast<unsigned char>(cell->ch))[static_cast<std::size_t>(y % kCellSize)];
+        const Rgb& lit = kTextPalette[cell->foreground];
+        const Rgb& dark = kTextPalette[cell->background];
+        for (int x = 0; x < kCellSize; ++x, out += 3) {
+          put(out, (bits >> (7 - x) & 1) != 0 ? lit : dark);
+        }
       }
-      *out++ = colour.r;
-      *out++ = colour.g;
-      *out++ = colour.b;
+    } else {
+      const std::uint8_t* pixel = &pixels_[at(y * width)];
+      for (int x = 0; x < width; ++x, out += 3) {
+        put(out, palette[pixel[x] & mask]);
+      }
     }
   }
 }

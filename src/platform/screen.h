@@ -108,8 +108,15 @@ class Screen {
   std::vector<std::string> textRows() const;
   // The picture as the player sees it, pixelWidth() x 200, as 24-bit RGB, row after row.
   void renderRgb(std::vector<std::uint8_t>& rgb) const;
+  // The same for the pixel rows first..end-1 alone, into `rgb`, which already holds a whole
+  // picture of pixelWidth() x 200; the other rows are left as they are.
+  void renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) const;
   // Rises with every change of what the screen shows.
   std::uint64_t version() const { return version_; }
+  // The version() of the last change that reached pixel row y (0..199): the rows a picture
+  // taken at version v lacks are those whose rowVersion is above v. A change of mode or width
+  // reaches every row.
+  std::uint64_t rowVersion(int y) const { return rowVersions_[static_cast<std::size_t>(y)]; }
   // Pixel values (0..3) of the graphics screens, pixelWidth() x 200, one byte a pixel.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
@@ -131,7 +138,8 @@ class Screen {
   }  // of text on the graphics screens
   Cell& cellAt(int row, int column);
   std::uint8_t& pixelAt(int x, int y);
-  void touch() { ++version_; }
+  // A change that reaches the pixel rows first..end-1.
+  void touchRows(int first, int end);
 
   int mode_ = 0;
   int colourSwitch_ = 0;
@@ -145,6 +153,7 @@ class Screen {
                                       // the character last printed in each cell
   std::vector<std::uint8_t> pixels_;  // pixelWidth() x kHeight
   std::uint64_t version_ = 0;
+  std::array<std::uint64_t, kHeight> rowVersions_{};
 };
 
 }  // namespace vorlix

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <functional>
@@ -437,6 +438,94 @@ TEST(ScreenPicture, GraphicsColoursAndVersion) {
   s.setWidth(80);
   s.renderRgb(rgb);
   EXPECT_EQ(rgb.size(), 640u * 200u * 3u);
+}
+
+// Each drawing service marks the pixel rows it reached, and only those: a window converts just
+// the marked rows again, so a row left unmarked must look as it did.
+TEST(ScreenPicture, EachChangeMarksJustThePixelRowsItReaches) {
+  SpriteImage figure;
+  {
+    Screen source = graphicsScreen();
+    source.fillBox(0, 0, 7, 7, 3);
+    source.getImage(0, 0, 7, 7, figure);
+  }
+  const struct {
+    const char* what;
+    int mode;  // the screen it starts on: 0 text (40 columns), 1 graphics
+    std::function<void(Screen&)> change;
+    int first, end;  // the rows it must mark
+  } cases[] = {
+      {"a box filled", 1, [](Screen& s) { s.fillBox(0, 50, 10, 52, 2); }, 50, 53},
+      {"a line uphill", 1, [](Screen& s) { s.drawLine(5, 190, 300, 10, 1); }, 10, 191},
+      {"a line off the top", 1, [](Screen& s) { s.drawLine(-5, -20, 400, 3, 3); }, 0, 4},
+      {"a box outline", 1, [](Screen& s) { s.drawBox(10, 10, 60, 40, 2); }, 10, 41},
+      {"an image", 1, [&](Screen& s) { s.putImageXor(200, 120, figure); }, 120, 128},
+      {"text on row 25", 1,
+       [](Screen& s) {
+         s.locate(25, 2);
+         s.printText("Score", false);
+       },
+       192, 200},
+      {"text on the text screen", 0,
+       [](Screen& s) {
+         s.locate(3, 1);
+         s.printText("AB", false);
+       },
+       16, 24},
+      {"a line that scrolls", 0,
+       [](Screen& s) {
+         s.locate(24, 1);
+         s.printText("X", true);
+       },
+       0, 192},
+      {"a clear", 1, [](Screen& s) { s.clearScreen(); }, 0, 200},
+      {"a new mode", 1, [](Screen& s) { s.setScreenMode(2); }, 0, 200},
+      {"a new width", 0, [](Screen& s) { s.setWidth(80); }, 0, 200},
+      {"colours and the cursor alone", 0,
+       [](Screen& s) {
+         s.setColour(14, 1);
+         s.locate(5, 5);
+       },
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    Screen s;
+    if (c.mode == 1) {
+      s = graphicsScreen();
+      drawClutter(s);
+    } else {
+      s.setWidth(40);
+      for (int row = 1; row <= 24; ++row) {
+        s.locate(row, 1);
+        s.printText(std::string(39, static_cast<char>('A' + row)), false);
+      }
+    }
+    const std::uint64_t before = s.version();
+    std::vector<std::uint8_t> was;
+    s.renderRgb(was);
+    c.change(s);
+    std::vector<std::uint8_t> now;
+    s.renderRgb(now);
+    const std::size_t rowBytes = now.size() / 200;
+    for (int y = 0; y < 200; ++y) {
+      const bool marked = s.rowVersion(y) > before;
+      EXPECT_EQ(marked, y >= c.first && y < c.end) << c.what << ", row " << y;
+      if (!marked && was.size() == now.size()) {
+        const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes);
+        EXPECT_TRUE(std::equal(now.begin() + at,
+                               now.begin() + at + static_cast<std::ptrdiff_t>(rowBytes),
+                               was.begin() + at))
+            << c.what << ", row " << y << " changed unmarked";
+      }
+    }
+    EXPECT_EQ(s.version() > before, c.end > c.first) << c.what;
+
+    // The marked rows converted alone give the same picture as a whole conversion.
+    if (was.size() == now.size()) {
+      s.renderRgbRows(was, c.first, c.end);
+      EXPECT_EQ(was, now) << c.what;
+    }
+  }
 }
 
 TEST(ScreenFont, PrintableCharactersHaveDistinctGlyphsThatKeepTheirSpacing) {
