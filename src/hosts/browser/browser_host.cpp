@@ -9,7 +9,7 @@
 extern "C" {
 void vorlixPageAttach(vorlix::BrowserHost* host);
 void vorlixPageCanvas(int width, int height);
-void vorlixPageDraw(const std::uint32_t* pixels, int width, int height, int firstRow, int endRow);
+void vorlixPageDraw(const std::uint32_t* pixels, int width, int height, int x, int y, int w, int h);
 int vorlixPageReadPads(int* readings, int most);
 int vorlixPageFilesReady();
 void vorlixPageKeepFiles();
@@ -196,8 +196,9 @@ void BrowserHost::show() {
 }
 
 void BrowserHost::draw() {
-  for (const auto& [first, end] : picture_.runs()) {
-    vorlixPageDraw(picture_.pixels(), picture_.width(), picture_.height(), first, end);
+  for (const PixelRect& rect : picture_.rects()) {
+    vorlixPageDraw(picture_.pixels(), picture_.width(), picture_.height(), rect.x, rect.y, rect.w,
+                   rect.h);
   }
 }
 

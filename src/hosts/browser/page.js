@@ -173,7 +173,7 @@ mergeInto(LibraryManager.library, {
     page.image = null;
   },
 
-  vorlixPageDraw: function(pixels, width, height, firstRow, endRow) {
+  vorlixPageDraw: function(pixels, width, height, x, y, w, h) {
     var page = Module['vorlixPage'];
     // The canvas takes the pixels straight from the program's memory.
     if (!page.image || page.imageAt !== pixels || page.imageMemory !== HEAPU8.buffer ||
@@ -183,7 +183,7 @@ mergeInto(LibraryManager.library, {
       page.imageAt = pixels;
       page.imageMemory = HEAPU8.buffer;
     }
-    page.context.putImageData(page.image, 0, 0, 0, firstRow, width, endRow - firstRow);
+    page.context.putImageData(page.image, 0, 0, x, y, w, h);
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();  // since the navigation began
     }

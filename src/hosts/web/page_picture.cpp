@@ -1,7 +1,6 @@
 #include "hosts/web/page_picture.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vorlix {
 
@@ -30,56 +29,39 @@ void PagePicture::resize(int width, int height) {
 }
 
 bool PagePicture::update(const Screen& screen) {
-  if (everShown_ && !stale_ && screen.version() == shownVersion_) {
-    return false;
-  }
-  shownVersion_ = screen.version();
-  screen.renderRgb(nextRgb_);
-  const int width = screen.pixelWidth();
-  if (stale_ || !everShown_ || width != shownWidth_) {
-    rgb_.swap(nextRgb_);
-    shownWidth_ = width;
-    everShown_ = true;
+  const bool changed = screen_.update(screen, std::nullopt);
+  if (stale_ || screen_.whole()) {
     return redraw();
   }
-  // Only the rows that differ from the picture on the canvas.
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  changedRows_.assign(Screen::kHeight, 0);
-  bool any = false;
-  for (std::size_t y = 0; y < Screen::kHeight; ++y) {
-    if (std::memcmp(&rgb_[y * rowBytes], &nextRgb_[y * rowBytes], rowBytes) != 0) {
-      changedRows_[y] = 1;
-      any = true;
-    }
-  }
-  if (!any) {
+  if (!changed) {
     return false;
   }
-  rgb_.swap(nextRgb_);
-  scale(&changedRows_);
-  return !runs_.empty();
+  scale(&screen_.changes());
+  return !rects_.empty();
 }
 
 bool PagePicture::redraw() {
-  if (!everShown_ || width_ == 0 || height_ == 0) {
+  if (!screen_.taken() || width_ == 0 || height_ == 0) {
     return false;
   }
   scale(nullptr);
   stale_ = false;
-  return !runs_.empty();
+  return !rects_.empty();
 }
 
-void PagePicture::scale(const std::vector<std::uint8_t>* changedRows) {
-  const PictureLayout layout = layoutPicture(width_, height_, shownWidth_, Screen::kHeight);
-  runs_ = scaler_.scaleChanged(rgb_.data(), shownWidth_, Screen::kHeight, layout.scaleX,
-                               layout.scaleY, frame_.data(), width_, height_, width_, changedRows);
-  for (const auto& [first, end] : runs_) {
-    for (int y = first; y < end; ++y) {
-      toCanvasOrder(&frame_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)],
-                    width_);
+void PagePicture::scale(const std::vector<RowSpan>* changes) {
+  const PictureLayout layout = layoutPicture(width_, height_, screen_.width(), Screen::kHeight);
+  rects_ =
+      scaler_.scaleChanged(screen_.rgb().data(), screen_.width(), Screen::kHeight, layout.scaleX,
+                           layout.scaleY, frame_.data(), width_, height_, width_, changes);
+  for (const PixelRect& rect : rects_) {
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      toCanvasOrder(&frame_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                            static_cast<std::size_t>(rect.x)],
+                    rect.w);
     }
   }
-  if (!runs_.empty()) {
+  if (!rects_.empty()) {
     ++frames_;
   }
 }

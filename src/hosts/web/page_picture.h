@@ -1,14 +1,14 @@
 #pragma once
 
 // The picture on the page's canvas: the screen blown up sharply to 4:3 like the window's, as
-// RGBA pixels ready for the canvas. Only the rows that changed since the last picture are
-// scaled and handed over again.
+// RGBA pixels ready for the canvas. Only the rectangles that changed since the last picture
+// are scaled and handed over again.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "hosts/window/scaling.h"
+#include "hosts/window/screen_picture.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -22,8 +22,8 @@ class PagePicture {
   // The canvas is now `width` x `height` pixels and empty; the next picture is drawn whole.
   void resize(int width, int height);
 
-  // Takes the screen's picture. True when the canvas needs drawing: `runs()` then names the
-  // rows of `pixels()` that changed.
+  // Takes the screen's picture. True when the canvas needs drawing: `rects()` then names the
+  // parts of `pixels()` that changed.
   bool update(const Screen& screen);
   // Draws the picture last taken once more, whole (the canvas lost what it held).
   bool redraw();
@@ -32,30 +32,25 @@ class PagePicture {
   int height() const { return height_; }
   // width() x height() pixels, four bytes each in the order red, green, blue, alpha.
   const std::uint32_t* pixels() const { return frame_.data(); }
-  // The runs of rows to draw, each as its first row and the row after its last.
-  const std::vector<std::pair<int, int>>& runs() const { return runs_; }
+  // The rectangles to draw.
+  const std::vector<PixelRect>& rects() const { return rects_; }
 
   // The picture last taken: shownWidth() x 200 pixels of 24-bit RGB, row after row.
-  const std::vector<std::uint8_t>& shownRgb() const { return rgb_; }
-  int shownWidth() const { return shownWidth_; }
+  const std::vector<std::uint8_t>& shownRgb() const { return screen_.rgb(); }
+  int shownWidth() const { return screen_.width(); }
   // Pictures handed to the canvas so far.
   std::uint64_t frames() const { return frames_; }
 
  private:
-  // Scales the rows marked in `changedRows` (null: all) into the frame.
-  void scale(const std::vector<std::uint8_t>* changedRows);
+  // Scales what `changes` names (null: all) into the frame.
+  void scale(const std::vector<RowSpan>* changes);
 
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> frame_;
-  std::vector<std::pair<int, int>> runs_;
+  std::vector<PixelRect> rects_;
   SharpScaler scaler_;
-  std::vector<std::uint8_t> rgb_;
-  std::vector<std::uint8_t> nextRgb_;
-  std::vector<std::uint8_t> changedRows_;
-  int shownWidth_ = 0;
-  std::uint64_t shownVersion_ = 0;
-  bool everShown_ = false;
+  ScreenPicture screen_;
   bool stale_ = true;  // the canvas does not hold the picture
   std::uint64_t frames_ = 0;
 };

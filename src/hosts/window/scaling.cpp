@@ -92,54 +92,148 @@ std::uint32_t pixelAt(const std::uint8_t* rgb, int width, int x, int y) {
 
 }  // namespace
 
+bool SharpScaler::resize(int width, int height, int scaleX, int scaleY, int outWidth,
+                         int outHeight) {
+  const Size size{width, height, scaleX, scaleY, outWidth, outHeight};
+  if (size == size_) {
+    return false;
+  }
+  size_ = size;
+  makeTaps(columns_, width, scaleX, outWidth);
+  makeTaps(rows_, height, scaleY, outHeight);
+  // The taps run left to right, so the output columns that show one screen column are the
+  // ones from the first whose right tap reaches it to the last whose left tap does.
+  reachFirst_.assign(static_cast<std::size_t>(width), outWidth);
+  reachEnd_.assign(static_cast<std::size_t>(width), 0);
+  std::size_t i = 0;
+  std::size_t j = 0;
+  const auto out = static_cast<std::size_t>(outWidth);
+  for (int x = 0; x < width; ++x) {
+    while (i < out && columns_[i].second < x) {
+      ++i;
+    }
+    while (j < out && columns_[j].first <= x) {
+      ++j;
+    }
+    reachFirst_[static_cast<std::size_t>(x)] = static_cast<int>(i);
+    reachEnd_[static_cast<std::size_t>(x)] = static_cast<int>(j);
+  }
+  wideRows_.resize(static_cast<std::size_t>(height) * out);
+  wideRowMade_.assign(static_cast<std::size_t>(height), 0);
+  return true;
+}
+
+RowSpan SharpScaler::outputColumns(const RowSpan& span) const {
+  const int left = std::max(span.left, 0);
+  const int right = std::min(span.right, size_.width);
+  if (right <= left) {
+    return {};
+  }
+  return {reachFirst_[static_cast<std::size_t>(left)],
+          reachEnd_[static_cast<std::size_t>(right - 1)]};
+}
+
+void SharpScaler::scaleAcross(const std::uint8_t* rgb, int y, const RowSpan& columns) {
+  std::uint32_t* row =
+      &wideRows_[static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.outWidth)];
+  for (int x = columns.left; x < columns.right; ++x) {
+    const Tap& tap = columns_[static_cast<std::size_t>(x)];
+    const std::uint32_t a = pixelAt(rgb, size_.width, tap.first, y);
+    row[x] = tap.weight == 0 ? a : mix(a, pixelAt(rgb, size_.width, tap.second, y), tap.weight);
+  }
+}
+
+std::vector<PixelRect> SharpScaler::scaleChanged(const std::uint8_t* rgb, int width, int height,
+                                                 int scaleX, int scaleY, std::uint32_t* out,
+                                                 int outWidth, int outHeight, int outPitchPixels,
+                                                 const std::vector<RowSpan>* changes) {
+  std::vector<PixelRect> rects;
+  if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) {
+    return rects;
+  }
+  if (resize(width, height, std::max(1, scaleX), std::max(1, scaleY), outWidth, outHeight) ||
+      changes == nullptr) {
+    changes = nullptr;
+    std::fill(wideRowMade_.begin(), wideRowMade_.end(), std::uint8_t{0});
+  }
+  const RowSpan all{0, outWidth};
+  // The output columns each screen row changed in; the wide rows already made are mended there.
+  std::vector<RowSpan> reach(static_cast<std::size_t>(height),
+                             changes == nullptr ? all : RowSpan{});
+  if (changes != nullptr) {
+    for (int y = 0; y < height && y < static_cast<int>(changes->size()); ++y) {
+      const RowSpan columns = outputColumns((*changes)[static_cast<std::size_t>(y)]);
+      reach[static_cast<std::size_t>(y)] = columns;
+      if (!columns.empty() && wideRowMade_[static_cast<std::size_t>(y)] != 0) {
+        scaleAcross(rgb, y, columns);
+      }
+    }
+  }
+  const auto w = static_cast<std::size_t>(outWidth);
+  auto wideRow = [&](int y) {
+    if (wideRowMade_[static_cast<std::size_t>(y)] == 0) {
+      scaleAcross(rgb, y, all);
+      wideRowMade_[static_cast<std::size_t>(y)] = 1;
+    }
+    return &wideRows_[static_cast<std::size_t>(y) * w];
+  };
+  // The output rows to write, each as wide as what changed in the screen rows it shows, put
+  // together into one rectangle a run of rows.
+  for (int y = 0; y < outHeight; ++y) {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    const RowSpan& a = reach[static_cast<std::size_t>(tap.first)];
+    const RowSpan& b = reach[static_cast<std::size_t>(tap.second)];
+    const RowSpan span = a.empty() ? b
+                         : b.empty()
+                             ? a
+                             : RowSpan{std::min(a.left, b.left), std::max(a.right, b.right)};
+    if (span.empty()) {
+      continue;
+    }
+    if (!rects.empty() && rects.back().y + rects.back().h == y) {
+      PixelRect& last = rects.back();
+      const int right = std::max(last.x + last.w, span.right);
+      last.x = std::min(last.x, span.left);
+      last.w = right - last.x;
+      ++last.h;
+    } else {
+      rects.push_back({span.left, y, span.right - span.left, 1});
+    }
+  }
+  for (const PixelRect& rect : rects) {
+    const auto from = static_cast<std::size_t>(rect.x);
+    const auto to = static_cast<std::size_t>(rect.x + rect.w);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      const Tap& tap = rows_[static_cast<std::size_t>(y)];
+      std::uint32_t* target = out + static_cast<std::size_t>(y) * outPitchPixels;
+      const std::uint32_t* first = wideRow(tap.first);
+      if (tap.weight == 0) {
+        std::memcpy(target + from, first + from, (to - from) * sizeof(std::uint32_t));
+        continue;
+      }
+      const std::uint32_t* second = wideRow(tap.second);
+      for (std::size_t x = from; x < to; ++x) {
+        target[x] = first[x] == second[x] ? first[x] : mix(first[x], second[x], tap.weight);
+      }
+    }
+  }
+  return rects;
+}
+
 std::vector<std::pair<int, int>> SharpScaler::scaleChanged(
     const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY, std::uint32_t* out,
     int outWidth, int outHeight, int outPitchPixels, const std::vector<std::uint8_t>* changedRows) {
-  std::vector<std::pair<int, int>> runs;
-  if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) {
-    return runs;
+  std::vector<RowSpan> changes;
+  if (changedRows != nullptr) {
+    for (const std::uint8_t changed : *changedRows) {
+      changes.push_back(changed != 0 ? RowSpan{0, width} : RowSpan{});
+    }
   }
-  makeTaps(columns_, width, std::max(1, scaleX), outWidth);
-  makeTaps(rows_, height, std::max(1, scaleY), outHeight);
-  const auto w = static_cast<std::size_t>(outWidth);
-  wideRows_.resize(static_cast<std::size_t>(height) * w);
-  wideRowMade_.assign(static_cast<std::size_t>(height), 0);
-  auto wideRow = [&](int y) {
-    std::uint32_t* row = &wideRows_[static_cast<std::size_t>(y) * w];
-    if (wideRowMade_[static_cast<std::size_t>(y)] == 0) {
-      for (std::size_t x = 0; x < w; ++x) {
-        const Tap& tap = columns_[x];
-        const std::uint32_t a = pixelAt(rgb, width, tap.first, y);
-        row[x] = tap.weight == 0 ? a : mix(a, pixelAt(rgb, width, tap.second, y), tap.weight);
-      }
-      wideRowMade_[static_cast<std::size_t>(y)] = 1;
-    }
-    return row;
-  };
-  auto changed = [&](int row) {
-    return changedRows == nullptr || (row < static_cast<int>(changedRows->size()) &&
-                                      (*changedRows)[static_cast<std::size_t>(row)] != 0);
-  };
-  for (int y = 0; y < outHeight; ++y) {
-    const Tap& tap = rows_[static_cast<std::size_t>(y)];
-    if (!changed(tap.first) && !changed(tap.second)) {
-      continue;
-    }
-    if (!runs.empty() && runs.back().second == y) {
-      runs.back().second = y + 1;
-    } else {
-      runs.emplace_back(y, y + 1);
-    }
-    std::uint32_t* target = out + static_cast<std::size_t>(y) * outPitchPixels;
-    const std::uint32_t* a = wideRow(tap.first);
-    if (tap.weight == 0) {
-      std::memcpy(target, a, w * sizeof(std::uint32_t));
-      continue;
-    }
-    const std::uint32_t* b = wideRow(tap.second);
-    for (std::size_t x = 0; x < w; ++x) {
-      target[x] = a[x] == b[x] ? a[x] : mix(a[x], b[x], tap.weight);
-    }
+  std::vector<std::pair<int, int>> runs;
+  for (const PixelRect& rect :
+       scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels,
+                    changedRows != nullptr ? &changes : nullptr)) {
+    runs.emplace_back(rect.y, rect.y + rect.h);
   }
   return runs;
 }

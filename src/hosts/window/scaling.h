@@ -55,21 +55,36 @@ struct FrameExtents {
 WindowSize defaultWindowSize(int usableWidth, int usableHeight, int screenHeight,
                              const FrameExtents& frame);
 
+// The pixels of one row of a picture that changed: left..right-1; none when right <= left.
+struct RowSpan {
+  int left = 0;
+  int right = 0;
+  bool empty() const { return right <= left; }
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 // The same scaling done by the processor, for displays without a graphics card: an RGB
 // picture of `width` x `height` blown up by `scaleX` x `scaleY` with hard edges, then smoothed
 // to `outWidth` x `outHeight` pixels of 0x00RRGGBB. Only the few output rows and columns that
-// straddle two screen pixels are mixed; all others are copies.
+// straddle two screen pixels are mixed; all others are copies. The scaler keeps what it worked
+// out for a size while the size stands, and each screen row scaled across.
 class SharpScaler {
  public:
   void scale(const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY,
              std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels) {
-    scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels,
-                 nullptr);
+    const std::vector<RowSpan>* all = nullptr;
+    scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels, all);
   }
 
-  // The same, for the output rows that show any of the screen rows marked in `changedRows`
-  // (one flag a screen row; null: all of them). Returns the runs of output rows written, each
-  // as its first row and the row after its last.
+  // The same, for the output pixels that show any of the screen pixels named in `changes`
+  // (one span a screen row: what differs from the picture of the last call; null: all of
+  // them, a picture that has nothing to do with the last). Returns the rectangles of output
+  // pixels written, one a run of rows and as wide as the widest change in it.
+  std::vector<PixelRect> scaleChanged(const std::uint8_t* rgb, int width, int height, int scaleX,
+                                      int scaleY, std::uint32_t* out, int outWidth, int outHeight,
+                                      int outPitchPixels, const std::vector<RowSpan>* changes);
+  // The same with one flag a screen row for the rows that changed whole; returns the runs of
+  // output rows written, each as its first row and the row after its last.
   std::vector<std::pair<int, int>> scaleChanged(const std::uint8_t* rgb, int width, int height,
                                                 int scaleX, int scaleY, std::uint32_t* out,
                                                 int outWidth, int outHeight, int outPitchPixels,
@@ -82,10 +97,25 @@ class SharpScaler {
     int weight = 0;  // of the neighbour, 0..256
   };
   static void makeTaps(std::vector<Tap>& taps, int source, int scale, int out);
+  // Works out the taps for a new size; false when the size stands.
+  bool resize(int width, int height, int scaleX, int scaleY, int outWidth, int outHeight);
+  // The output columns that show any of the screen columns in `span`.
+  RowSpan outputColumns(const RowSpan& span) const;
+  // Scales the output columns `columns` of screen row y across into its wide row.
+  void scaleAcross(const std::uint8_t* rgb, int y, const RowSpan& columns);
 
+  struct Size {
+    int width = 0, height = 0, scaleX = 0, scaleY = 0, outWidth = 0, outHeight = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+  };
+  Size size_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  std::vector<std::uint32_t> wideRows_;  // every source row scaled across, outWidth each
+  // For each screen column, the output columns that show it: from reachFirst_ to
+  // reachEnd_ - 1 (none where the picture is shrunk past it).
+  std::vector<int> reachFirst_;
+  std::vector<int> reachEnd_;
+  std::vector<std::uint32_t> wideRows_;  // every screen row scaled across, outWidth each
   std::vector<std::uint8_t> wideRowMade_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -148,7 +149,7 @@ TEST(PagePicture, DrawsTheScreenSharpAt4By3AndOnlyWhatChanged) {
   EXPECT_EQ(canvas, (PixelRect{0, 20, 1280, 960}));
   picture.resize(canvas.w, canvas.h);
   ASSERT_TRUE(picture.update(platform.screen()));
-  EXPECT_EQ(picture.runs(), (std::vector<std::pair<int, int>>{{0, 960}}));
+  EXPECT_EQ(picture.rects(), (std::vector<PixelRect>{{0, 0, 1280, 960}}));
   EXPECT_EQ(canvasPixel(picture, 10, 10), canvasColour(kGraphicsPalette[1]));
   EXPECT_EQ(canvasPixel(picture, 1279, 959), canvasColour(kGraphicsPalette[0]));
   EXPECT_EQ(picture.shownWidth(), 320);
@@ -158,12 +159,40 @@ TEST(PagePicture, DrawsTheScreenSharpAt4By3AndOnlyWhatChanged) {
   // One screen row changes: only the canvas rows that show it (and their smoothed edges).
   platform.drawLine(0, 150, 319, 150, 2);
   ASSERT_TRUE(picture.update(platform.screen()));
-  ASSERT_EQ(picture.runs().size(), 1u);
-  const auto [first, end] = picture.runs()[0];
-  EXPECT_LE(first, 150 * 960 / 200);
-  EXPECT_GE(end, 151 * 960 / 200);
-  EXPECT_LE(end - first, 7);
-  EXPECT_EQ(canvasPixel(picture, 640, (first + end) / 2), canvasColour(kGraphicsPalette[2]));
+  ASSERT_EQ(picture.rects().size(), 1u);
+  const PixelRect line = picture.rects()[0];
+  EXPECT_LE(line.y, 150 * 960 / 200);
+  EXPECT_GE(line.y + line.h, 151 * 960 / 200);
+  EXPECT_LE(line.h, 7);
+  EXPECT_EQ(line.w, 1280);
+  EXPECT_EQ(canvasPixel(picture, 640, line.y + line.h / 2), canvasColour(kGraphicsPalette[2]));
+  // Two small figures in rows of their own: a narrow rectangle each, and everything around
+  // them as it was.
+  const std::vector<std::uint32_t> before(picture.pixels(),
+                                          picture.pixels() + std::size_t{1280} * 960);
+  platform.fillBox(100, 20, 107, 27, 3);
+  platform.fillBox(300, 60, 303, 61, 2);
+  ASSERT_TRUE(picture.update(platform.screen()));
+  ASSERT_EQ(picture.rects().size(), 2u);
+  for (const PixelRect& figure : picture.rects()) {
+    EXPECT_LE(figure.w, 8 * 4 + 2);
+    EXPECT_LE(figure.h, 8 * 5 + 2);
+  }
+  EXPECT_EQ(canvasPixel(picture, 415, 120), canvasColour(kGraphicsPalette[3]));
+  EXPECT_EQ(canvasPixel(picture, 1205, 290), canvasColour(kGraphicsPalette[2]));
+  for (int y = 0; y < 960; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      const bool inside = std::any_of(picture.rects().begin(), picture.rects().end(),
+                                      [&](const PixelRect& r) {
+                                        return x >= r.x && x < r.x + r.w && y >= r.y &&
+                                               y < r.y + r.h;
+                                      });
+      if (!inside) {
+        ASSERT_EQ(canvasPixel(picture, x, y), before[static_cast<std::size_t>(y) * 1280 + x])
+            << x << "," << y;
+      }
+    }
+  }
   // Drawn and then undrawn between two pictures: no change the player could see.
   platform.drawLine(0, 20, 10, 20, 3);
   platform.drawLine(0, 20, 10, 20, 1);
@@ -172,10 +201,10 @@ TEST(PagePicture, DrawsTheScreenSharpAt4By3AndOnlyWhatChanged) {
   platform.setScreenMode(2);
   ASSERT_TRUE(picture.update(platform.screen()));
   EXPECT_EQ(picture.shownWidth(), 640);
-  EXPECT_EQ(picture.runs(), (std::vector<std::pair<int, int>>{{0, 960}}));
+  EXPECT_EQ(picture.rects(), (std::vector<PixelRect>{{0, 0, 1280, 960}}));
   picture.resize(640, 480);
   ASSERT_TRUE(picture.redraw());
-  EXPECT_EQ(picture.runs(), (std::vector<std::pair<int, int>>{{0, 480}}));
+  EXPECT_EQ(picture.rects(), (std::vector<PixelRect>{{0, 0, 640, 480}}));
 }
 
 TEST(PagePicture, NothingToDrawBeforeTheCanvasOrTheScreen) {

@@ -15,6 +15,7 @@
 #include "hosts/window/keys.h"
 #include "hosts/window/pacing.h"
 #include "hosts/window/scaling.h"
+#include "hosts/window/screen_picture.h"
 #include "hosts/window/synth.h"
 #include "hosts/window/volume.h"
 
@@ -169,17 +170,143 @@ TEST(SharpScaler, RedrawsJustTheRowsThatShowAChange) {
     rgb[(std::size_t{100} * 320 + static_cast<std::size_t>(x)) * 3 + 1] = 0;
     rgb[(std::size_t{100} * 320 + static_cast<std::size_t>(x)) * 3 + 2] = 0;
   }
-  std::vector<std::uint8_t> changed(200, 0);
-  changed[100] = 1;
-  const auto runs = scaler.scaleChanged(rgb.data(), 320, 200, layout.scaleX, layout.scaleY,
-                                        out.data(), 1280, 960, 1280, &changed);
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_LE(runs[0].first, 480);  // row 100 is shown from 480 to 484.8
-  EXPECT_GE(runs[0].second, 485);
-  EXPECT_LE(runs[0].second - runs[0].first, 7);
+  std::vector<RowSpan> changes(200);
+  changes[100] = {0, 320};
+  const std::vector<PixelRect> rects = scaler.scaleChanged(
+      rgb.data(), 320, 200, layout.scaleX, layout.scaleY, out.data(), 1280, 960, 1280, &changes);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_LE(rects[0].y, 480);  // row 100 is shown from 480 to 484.8
+  EXPECT_GE(rects[0].y + rects[0].h, 485);
+  EXPECT_LE(rects[0].h, 7);
+  EXPECT_EQ(rects[0].w, 1280);
   std::vector<std::uint32_t> whole(std::size_t{1280} * 960);
   scaler.scale(rgb.data(), 320, 200, layout.scaleX, layout.scaleY, whole.data(), 1280, 960, 1280);
   EXPECT_EQ(out, whole);
+}
+
+// The window's picture path as a whole: the screen's marked rows converted again, compared,
+// and scaled where they differ. After any run of drawing, cursor blinks and changes of mode,
+// the picture must be what converting and scaling the whole screen gives, and nothing outside
+// the rectangles handed out may have changed.
+TEST(ScreenPicture, OnlyWhatChangedIsConvertedAndScaledYetThePictureIsWhole) {
+  for (const WindowSize window : {WindowSize{960, 720}, WindowSize{160, 120}}) {
+    HeadlessHost host;
+    Platform platform(host);
+    Screen& screen = platform.screen();
+    ScreenPicture picture;
+    SharpScaler scaler;
+    std::vector<std::uint32_t> out;
+    PictureLayout layout;
+    std::srand(7);
+    auto roll = [](int n) { return std::rand() % n; };
+    for (int step = 0; step < 80; ++step) {
+      // A change to the screen, now and then none at all, or one drawn and drawn back.
+      const int what = roll(12);
+      if (what == 0) {
+        screen.setScreenMode(roll(3));
+      } else if (screen.mode() == Screen::kTextMode) {
+        screen.setColour(roll(16), roll(8));
+        screen.locate(1 + roll(25), 1 + roll(screen.textColumns()));
+        screen.printText(std::string(static_cast<std::size_t>(1 + roll(6)), 'A' + roll(26)),
+                         roll(4) == 0);
+      } else if (what < 5) {
+        const int x = roll(screen.pixelWidth());
+        const int y = roll(200);
+        screen.fillBox(x, y, x + roll(12), y + roll(9), roll(4));
+      } else if (what < 8) {
+        screen.drawLine(roll(screen.pixelWidth()), roll(200), roll(screen.pixelWidth()), roll(200),
+                        roll(4));
+      } else if (what < 10) {
+        const int x = roll(screen.pixelWidth() - 4);
+        screen.fillBox(x, 20, x + 3, 22, 3);
+        screen.fillBox(x, 20, x + 3, 22, screen.readPixel(x, 21) == 3 ? 3 : 0);
+      } else {
+        screen.locate(25, 1 + roll(screen.textColumns() - 5));
+        screen.printText("12345", false);
+      }
+      std::optional<CursorMark> cursor;
+      if (screen.mode() == Screen::kTextMode && roll(2) == 0) {
+        cursor = CursorMark{
+            .x = 8 * roll(screen.textColumns()), .y = 8 * roll(25) + 6, .colour = roll(16)};
+      }
+
+      const bool changed = picture.update(screen, cursor);
+      std::vector<std::uint8_t> expected;
+      screen.renderRgb(expected);
+      if (cursor) {
+        drawCursor(*cursor, expected, screen.pixelWidth());
+      }
+      ASSERT_EQ(picture.rgb(), expected) << "step " << step;
+      ASSERT_EQ(picture.width(), screen.pixelWidth());
+      layout = layoutPicture(window.width, window.height, picture.width(), 200);
+      const auto outSize = static_cast<std::size_t>(layout.place.w) * layout.place.h;
+      const bool whole = picture.whole() || out.size() != outSize;
+      out.resize(outSize);
+      const std::vector<std::uint32_t> before = out;
+      if (!changed && !whole) {
+        continue;
+      }
+      const std::vector<PixelRect> rects = scaler.scaleChanged(
+          picture.rgb().data(), picture.width(), 200, layout.scaleX, layout.scaleY, out.data(),
+          layout.place.w, layout.place.h, layout.place.w, whole ? nullptr : &picture.changes());
+      std::vector<std::uint32_t> fresh(outSize);
+      SharpScaler().scale(expected.data(), picture.width(), 200, layout.scaleX, layout.scaleY,
+                          fresh.data(), layout.place.w, layout.place.h, layout.place.w);
+      ASSERT_EQ(out, fresh) << window.width << " wide, step " << step;
+      if (whole) {
+        continue;
+      }
+      std::vector<std::uint8_t> inside(outSize, 0);
+      for (const PixelRect& r : rects) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          std::fill_n(inside.begin() + static_cast<std::ptrdiff_t>(y) * layout.place.w + r.x, r.w,
+                      std::uint8_t{1});
+        }
+      }
+      std::size_t outside = 0;
+      for (std::size_t at = 0; at < outSize; ++at) {
+        outside += out[at] != before[at] && inside[at] == 0 ? 1 : 0;
+      }
+      ASSERT_EQ(outside, 0u) << "pixels changed outside the rectangles, step " << step;
+    }
+  }
+}
+
+TEST(ScreenPicture, TellsExactlyThePixelsThatDiffer) {
+  HeadlessHost host;
+  Platform platform(host);
+  Screen& screen = platform.screen();
+  screen.setScreenMode(1);
+  ScreenPicture picture;
+  ASSERT_TRUE(picture.update(screen, std::nullopt));
+  EXPECT_TRUE(picture.whole());
+  // A figure on row 40 and one further right on the same rows: one span from the first
+  // changed pixel to the last.
+  screen.fillBox(30, 40, 33, 41, 2);
+  screen.fillBox(200, 41, 201, 41, 1);
+  ASSERT_TRUE(picture.update(screen, std::nullopt));
+  EXPECT_FALSE(picture.whole());
+  EXPECT_EQ(picture.changes()[40], (RowSpan{30, 34}));
+  EXPECT_EQ(picture.changes()[41], (RowSpan{30, 202}));
+  EXPECT_TRUE(picture.changes()[42].empty());
+  EXPECT_FALSE(picture.update(screen, std::nullopt));  // nothing new
+  // Painted over in the colour it had: drawn on, but nothing to see.
+  screen.fillBox(30, 40, 33, 41, 2);
+  EXPECT_TRUE(picture.outdated(screen, std::nullopt));
+  EXPECT_FALSE(picture.update(screen, std::nullopt));
+  // The cursor alone: the rows under it as it was and as it is.
+  screen.setScreenMode(0);
+  screen.setWidth(40);
+  ASSERT_TRUE(picture.update(screen, std::nullopt));
+  const CursorMark here{.x = 16, .y = 22};
+  ASSERT_TRUE(picture.update(screen, here));
+  EXPECT_EQ(picture.changes()[22], (RowSpan{16, 24}));
+  EXPECT_EQ(picture.changes()[23], (RowSpan{16, 24}));
+  const CursorMark there{.x = 24, .y = 22};
+  ASSERT_TRUE(picture.update(screen, there));
+  EXPECT_EQ(picture.changes()[22], (RowSpan{16, 32}));
+  ASSERT_TRUE(picture.update(screen, std::nullopt));  // the blink's dark half
+  EXPECT_EQ(picture.changes()[23], (RowSpan{24, 32}));
 }
 
 // ---------------------------------------------------------------- keys
