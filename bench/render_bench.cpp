@@ -1,16 +1,21 @@
 // Turning the screen into the window's pixels, per frame: the 320x200 four-colour graphics
 // screen with a board on it, and the 40- and 80-column text screens full of text. The windowed
 // game turns the screen into 24-bit RGB (the format of its texture) with Screen::renderRgb;
-// without a graphics card it then scales that picture to the window on the processor.
+// without a graphics card it then scales that picture to the window on the processor. In play
+// a tick changes a few rows, and only those are converted and scaled again: the last line
+// times that, a tick of play at a time.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "autoplay/autoplay.h"
 #include "bench_support.h"
 #include "hosts/window/scaling.h"
+#include "hosts/window/screen_picture.h"
 
 namespace vorlix::bench {
 namespace {
@@ -99,6 +104,65 @@ BENCHMARK(BM_ScaleToWindow)
     ->Arg(40)
     ->Arg(80)
     ->ArgName("columns")
+    ->Unit(benchmark::kMicrosecond);
+
+// The picture of one tick of play into a window of the given size, without a graphics card:
+// the rows the tick drew on converted again and compared, and the pixels that differ scaled
+// into the window. The tick itself (the automatic player steering) is not timed.
+void BM_PictureOfATick(benchmark::State& state) {
+  HeadlessGame hg;
+  Game& g = hg.game;
+  startUp(g);
+  g.flow.score = 0;
+  g.flow.livesLeft = 2;
+  g.flow.level = 1;
+  resetBonusBox(g);
+  setLevelParameters(g);
+  AutoPlayer player(7);
+  auto startScreen = [&] {
+    setUpScreen(g);
+    g.platform.keyboard().clear();
+    const Key key = player.startKey(g);
+    g.flow.typeAheadKey =
+        key.extended() ? std::string{'\0', static_cast<char>(key.scan)} : std::string(1, key.ch);
+  };
+  startScreen();
+  const Screen& screen = hg.platform.screen();
+  const PictureLayout layout = layoutPicture(
+      static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 320, Screen::kHeight);
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(layout.place.w) * layout.place.h);
+  ScreenPicture picture;
+  SharpScaler scaler;
+  std::size_t pixels = 0;
+  for (auto _ : state) {
+    if (g.board.boxesLeft <= 0 || manCaught(g)) {
+      startScreen();
+    }
+    playTick(g);
+    if (auto key = player.nextKey(g)) {
+      g.platform.keyboard().push(*key);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    if (picture.update(screen, std::nullopt)) {
+      for (const PixelRect& rect : scaler.scaleChanged(
+               picture.rgb().data(), picture.width(), Screen::kHeight, layout.scaleX, layout.scaleY,
+               window.data(), layout.place.w, layout.place.h, layout.place.w,
+               picture.whole() ? nullptr : &picture.changes())) {
+        pixels += static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h);
+      }
+    }
+    benchmark::DoNotOptimize(window.data());
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+  }
+  state.counters["window_pixels_a_tick"] =
+      static_cast<double>(pixels) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PictureOfATick)
+    ->Args({1280, 960})
+    ->Args({2560, 1600})
+    ->ArgNames({"w", "h"})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -134,12 +134,15 @@ RowSpan SharpScaler::outputColumns(const RowSpan& span) const {
 }
 
 void SharpScaler::scaleAcross(const std::uint8_t* rgb, int y, const RowSpan& columns) {
+  // Locals, so that writing the row does not make the compiler read the sizes again.
+  const int width = size_.width;
   std::uint32_t* row =
       &wideRows_[static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.outWidth)];
+  const Tap* taps = columns_.data();
   for (int x = columns.left; x < columns.right; ++x) {
-    const Tap& tap = columns_[static_cast<std::size_t>(x)];
-    const std::uint32_t a = pixelAt(rgb, size_.width, tap.first, y);
-    row[x] = tap.weight == 0 ? a : mix(a, pixelAt(rgb, size_.width, tap.second, y), tap.weight);
+    const Tap tap = taps[x];
+    const std::uint32_t a = pixelAt(rgb, width, tap.first, y);
+    row[x] = tap.weight == 0 ? a : mix(a, pixelAt(rgb, width, tap.second, y), tap.weight);
   }
 }
 
