@@ -58,45 +58,6 @@ void scheduleScript(const Script& script, HeadlessHost& host, Game& g) {
   }
 }
 
-// The script's text, read whole but never beyond a bound: a replay of a long session is a few
-// hundred kilobytes, and an endless file (a device, a pipe that never ends) must not eat the
-// memory. The message when it cannot be read.
-std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
-  constexpr std::size_t kLongestScript = std::size_t{64} << 20;
-  const std::string shown = shownText(path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return "cannot read the script " + shown + ": " + std::strerror(errno);
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return "cannot read the script " + shown + ": it is a directory";
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return "cannot read the script " + shown + ": " + std::strerror(error);
-    }
-    if (n == 0) {
-      break;
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kLongestScript) {
-      ::close(fd);
-      return "the script " + shown + " is longer than 64 MiB";
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::nullopt;
-}
-
 // VORLIX.HS as the script's `scores` line says it is at the start.
 void setStartingScores(const StartingScores& scores, const std::string& directory) {
   const std::string path =

@@ -1,7 +1,13 @@
 #include "hosts/script/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "hosts/script/text.h"
@@ -270,6 +276,42 @@ std::string keyLine(std::int64_t timeMs, const std::vector<Key>& keys) {
     }
   }
   return line + '\n';
+}
+
+std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
+  constexpr std::size_t kLongestScript = std::size_t{64} << 20;
+  const std::string shown = shownText(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return "cannot read the script " + shown + ": " + std::strerror(errno);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return "cannot read the script " + shown + ": it is a directory";
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return "cannot read the script " + shown + ": " + std::strerror(error);
+    }
+    if (n == 0) {
+      break;
+    }
+    if (text.size() + static_cast<std::size_t>(n) > kLongestScript) {
+      ::close(fd);
+      return "the script " + shown + " is longer than 64 MiB";
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return std::nullopt;
 }
 
 std::variant<Script, ScriptError> parseScript(std::string_view text) {

@@ -45,6 +45,11 @@ struct ScriptError {
   std::string message;
 };
 
+// Reads the script file at `path` into `text`, whole but never beyond a bound: a replay of a
+// long session is a few hundred kilobytes, and an endless file (a device, a pipe that never
+// ends) must not eat the memory. The message when it cannot be read.
+std::optional<std::string> readScriptFile(const std::string& path, std::string& text);
+
 // Reads a whole script. The first bad line makes it an error naming that line.
 std::variant<Script, ScriptError> parseScript(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <span>
 
 namespace vorlix {
@@ -55,7 +56,11 @@ void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
 void SdlAudio::fill(std::int16_t* samples, int count) {
   const auto n = static_cast<std::size_t>(count);
   const std::span<std::int16_t> out(samples, n);
-  synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), out);
+  if (paused_) {
+    std::fill(out.begin(), out.end(), std::int16_t{0});
+    return;
+  }
+  synth_->render(playback_->nextBuffer(clock_.steadyMicros() - offset_, n), out);
   volume_.apply(out);
 }
 

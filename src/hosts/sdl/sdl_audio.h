@@ -3,6 +3,7 @@
 // The speaker on the sound card: the device, the buffers it asks for, and the tones the game
 // puts on the speaker's timeline, synthesised into them.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +16,7 @@ namespace vorlix {
 
 class SdlAudio {
  public:
-  // Tones are placed on the timeline by `clock`.
+  // The sound card's buffers are placed on the game's timeline by the steady `clock`.
   SdlAudio(const SdlClock& clock, const Volume& volume) : clock_(clock), volume_(volume) {}
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
@@ -27,12 +28,21 @@ class SdlAudio {
   void toneScheduled(const Tone& tone);
   // The player turned the volume.
   void setVolume(const Volume& volume);
+  // Where the game's timeline stands against the steady clock: the timeline's moment is the
+  // steady clock's reading less `offsetMicros`. While `paused` the speaker is silent and its
+  // timeline stands still.
+  void followTimeline(std::int64_t offsetMicros, bool paused) {
+    offset_ = offsetMicros;
+    paused_ = paused;
+  }
 
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
   void fill(std::int16_t* samples, int count);
 
   const SdlClock& clock_;
+  std::atomic<std::int64_t> offset_{0};
+  std::atomic<bool> paused_{false};
   Volume volume_;  // read by the sound card's thread, under the device's lock
   std::uint32_t device_ = 0;
   int sampleRate_ = 48000;

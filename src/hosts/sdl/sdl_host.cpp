@@ -28,7 +28,10 @@ SdlHost::SdlHost(const WindowChoices& choices)
     : video_(VideoChoices{choices.fullscreen, choices.window, choices.integerScaling}),
       input_(video_, *this, choices.extraKeys),
       volume_(choices.volume, choices.mute),
-      settingsFile_(choices.settingsFile) {
+      settingsFile_(choices.settingsFile),
+      run_(std::make_unique<WindowRun>(clock_, kTickMicros)),
+      startSecondOfDay_(clock_.startSecondOfDay()) {
+  clock_.setChores(*this);
   // The sound card and the gamepads are opened once the first picture is up (see present()):
   // the player sees the game sooner, and nothing sounds before it anyway.
 }
@@ -41,8 +44,15 @@ void SdlHost::openDevices() {
 
 SdlHost::~SdlHost() = default;
 
-std::int64_t SdlHost::nowMicros() {
-  return clock_.nowMicros();
+void SdlHost::record(std::unique_ptr<ReplayRecorder> recorder) {
+  run_->record(std::move(recorder));
+}
+
+void SdlHost::watch(const Script& script, const RunnerOptions& options) {
+  run_ = std::make_unique<WindowRun>(clock_, options.tickMs * 1000);
+  run_->watch(script);
+  startSecondOfDay_ = options.startSecondOfDay;
+  watching_ = true;
 }
 
 void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
@@ -63,16 +73,57 @@ void SdlHost::scoresSaved(std::string_view failure) {
   }
   title_.scoresNotSaved = failure;
   updateTitle();
+  run_->scoresSaved(failure);
 }
 
 // ---------------------------------------------------------------- input
 
-void SdlHost::takeEvents(Keyboard* keyboard) {
-  input_.pump(keyboard, screen());
+void SdlHost::takeEvents() {
+  input_.pump(screen());
+  followPause();
+  updateTitle();  // a notice goes when its moment is over
+}
+
+void SdlHost::key(const Key& key) {
+  if (clock_.keyTakenByPause()) {
+    followPause();  // the key that resumes is the window's
+    return;
+  }
+  if (watching_) {
+    if (key == Key{27, 0}) {
+      throw ReplayEnded{};
+    }
+    return;
+  }
+  run_->clock().keyPressed(key);
+}
+
+bool SdlHost::noKeyWaiting() const {
+  return (keyboard_ == nullptr || keyboard_->empty()) && !run_->clock().hasPressedKeys();
+}
+
+void SdlHost::windowLeft() {
+  const Screen* shown = screen();
+  clock_.lostFocus(shown != nullptr && shown->mode() != Screen::kTextMode);
+  followPause();
+}
+
+void SdlHost::followPause() {
+  const bool paused = clock_.pause().paused();
+  const std::int64_t steady = clock_.steadyMicros();
+  audio_.followTimeline(steady - clock_.pause().wallMicros(steady) + run_->clock().origin(),
+                        paused);
+  video_.setDimmed(paused);
+  if (paused != title_.paused) {
+    title_.paused = paused;
+    updateTitle();
+  }
 }
 
 void SdlHost::pollInput(Keyboard& keyboard) {
-  takeEvents(&keyboard);
+  keyboard_ = &keyboard;
+  takeEvents();
+  run_->pollInput(keyboard);
   showIfAsked();
 }
 
@@ -85,17 +136,27 @@ void SdlHost::showIfAsked() {
 // ---------------------------------------------------------------- time
 
 void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
-  if (why == WaitReason::Key && untilMicros < 0 && platform_ != nullptr &&
-      platform_->lineInputWaiting()) {
-    untilMicros = nextCursorBlink(clock_.nowMicros());  // to blink the cursor
-  }
-  clock_.waitUntil(why, untilMicros, keyboard, *this);
+  keyboard_ = &keyboard;
+  takeEvents();
+  showIfNeeded();
+  run_->waitUntil(why, untilMicros, keyboard);
+  showIfNeeded();
   updateTitle();
 }
 
 void SdlHost::endTick() {
-  clock_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr, *this);
+  keyboard_ = platform_ != nullptr ? &platform_->keyboard() : nullptr;
+  takeEvents();
+  present();
+  run_->endTick(keyboard_);
   updateTitle();
+}
+
+std::optional<std::int64_t> SdlHost::nextChange() const {
+  if (platform_ == nullptr || !platform_->lineInputWaiting()) {
+    return std::nullopt;
+  }
+  return nextCursorBlink(clock_.steadyMicros());
 }
 
 // ---------------------------------------------------------------- the window's own keys
@@ -114,11 +175,15 @@ void SdlHost::shortcut(Shortcut which) {
     case Shortcut::VolumeUp:
       volume_.louder();
       break;
+    case Shortcut::Pause:
+      clock_.pauseKey();
+      followPause();
+      return;
     case Shortcut::None:
       return;
   }
   audio_.setVolume(volume_);
-  notice_.show(volume_.notice(), clock_.nowMicros());
+  notice_.show(volume_.notice(), clock_.steadyMicros());
   updateTitle();
   remember("mute", onOff(volume_.muted()));
   if (which != Shortcut::Mute) {
@@ -137,7 +202,7 @@ void SdlHost::remember(std::string_view key, std::string_view value) {
 }
 
 void SdlHost::updateTitle() {
-  title_.notice = notice_.text(clock_.nowMicros());
+  title_.notice = notice_.text(clock_.steadyMicros());
   video_.setTitle(windowTitle(title_));
 }
 
@@ -151,7 +216,7 @@ std::optional<CursorMark> SdlHost::cursor() const {
   if (platform_ == nullptr) {
     return std::nullopt;
   }
-  return textCursor(platform_->screen(), platform_->lineInputWaiting(), clock_.nowMicros());
+  return textCursor(platform_->screen(), platform_->lineInputWaiting(), clock_.steadyMicros());
 }
 
 void SdlHost::showIfNeeded() {

@@ -1,15 +1,18 @@
 #pragma once
 
 // The windowed backend: the picture in a resizable window, the speaker on the sound card, the
-// keyboard and gamepads, and real time paced in ticks. Each is a part of its own; the host
-// starts SDL, puts the parts together and answers the services' calls with them.
+// keyboard and gamepads, and the game's timeline paced by real time. Each is a part of its own;
+// the host starts SDL, puts the parts together and answers the services' calls with them.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "hosts/script/run_options.h"
+#include "hosts/script/script.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_time.h"
@@ -18,11 +21,12 @@
 #include "hosts/window/settings.h"
 #include "hosts/window/title.h"
 #include "hosts/window/volume.h"
+#include "hosts/window/window_run.h"
 #include "platform/platform.h"
 
 namespace vorlix {
 
-class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcuts {
+class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listener {
  public:
   // Opens the window as `choices` say (the sound and the gamepads follow the first picture);
   // WindowError when there is no display.
@@ -34,9 +38,21 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcu
   // The window's icon: `size` x `size` RGBA pixels.
   void setIcon(const std::vector<std::uint8_t>& rgba, int size);
 
+  // The run is written down by `recorder` as it goes (none: not written down).
+  void record(std::unique_ptr<ReplayRecorder> recorder);
+  // The run is a replay being watched: keys, time of day and tick from `script` and `options`,
+  // the player's keys kept from the game (Esc ends the replay, the Pause key pauses it).
+  void watch(const Script& script, const RunnerOptions& options);
+  // The game the run plays, looked at for the ends of games.
+  void setGame(const Game& game) { run_->setGame(&game); }
+  // Writes what the replay still holds back; the program ends.
+  void finish() { run_->finish(); }
+  // The date and time the run started.
+  const std::tm& startLocal() const { return clock_.startLocal(); }
+
   // Host
-  std::int64_t nowMicros() override;
-  int startSecondOfDay() override { return clock_.startSecondOfDay(); }
+  std::int64_t nowMicros() override { return run_->nowMicros(); }
+  int startSecondOfDay() override { return startSecondOfDay_; }
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
@@ -57,13 +73,18 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcu
   void openDevices();
 
   // SdlClock::Chores
-  void takeEvents(Keyboard* keyboard) override;
-  void show() override { present(); }
+  void takeEvents() override;
   void showIfNeeded() override;
-  void showIfAsked() override;
+  std::optional<std::int64_t> nextChange() const override;
+  void showIfAsked();
 
-  // SdlInput::Shortcuts
+  // SdlInput::Listener
   void shortcut(Shortcut which) override;
+  void key(const Key& key) override;
+  bool noKeyWaiting() const override;
+  void windowLeft() override;
+  // The pause's state reaches the sound, the picture and the title.
+  void followPause();
   // Keeps a change the player made in the settings file; a failure is one line on stderr.
   void remember(std::string_view key, std::string_view value);
   // The window's title, with a notice while it lasts.
@@ -86,6 +107,10 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Shortcu
   Volume volume_;
   SdlAudio audio_{clock_, volume_};
   std::optional<std::filesystem::path> settingsFile_;
+  std::unique_ptr<WindowRun> run_;
+  int startSecondOfDay_ = 0;
+  bool watching_ = false;         // a replay: the player's keys do not reach the game
+  Keyboard* keyboard_ = nullptr;  // the one the game last read
   TitleNotice notice_;
   bool devicesOpen_ = false;  // the sound card and the gamepads
   TitleStatus title_;

@@ -49,6 +49,8 @@ PhysicalKey physicalKey(SDL_Scancode code) {
       return PhysicalKey::F11;
     case SDL_SCANCODE_F12:
       return PhysicalKey::F12;
+    case SDL_SCANCODE_PAUSE:
+      return PhysicalKey::Pause;
     case SDL_SCANCODE_KP_MINUS:
       return PhysicalKey::KeypadMinus;
     case SDL_SCANCODE_KP_PLUS:
@@ -92,16 +94,10 @@ PadButton padButton(std::uint8_t button) {
   }
 }
 
-void push(Keyboard* keyboard, const Key& key) {
-  if (keyboard != nullptr) {
-    keyboard->push(key);  // a full buffer drops the key, as on the PC
-  }
-}
-
 }  // namespace
 
-SdlInput::SdlInput(SdlVideo& video, Shortcuts& shortcuts, KeyBindings extraKeys)
-    : video_(video), shortcuts_(shortcuts), extraKeys_(std::move(extraKeys)) {
+SdlInput::SdlInput(SdlVideo& video, Listener& listener, KeyBindings extraKeys)
+    : video_(video), listener_(listener), extraKeys_(std::move(extraKeys)) {
   SDL_StartTextInput();
 }
 
@@ -117,22 +113,22 @@ void SdlInput::openGamepads() {
   }
 }
 
-void SdlInput::pump(Keyboard* keyboard, const Screen* screen) {
+void SdlInput::pump(const Screen* screen) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
-    handle(event, keyboard, screen);
+    handle(event, screen);
   }
 }
 
-void SdlInput::handle(const SDL_Event& event, Keyboard* keyboard, const Screen* screen) {
+void SdlInput::handle(const SDL_Event& event, const Screen* screen) {
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramEnd{};
     case SDL_KEYDOWN:
-      onKey(event.key, keyboard, screen);
+      onKey(event.key, screen);
       break;
     case SDL_TEXTINPUT:
-      onText(event.text, keyboard);
+      onText(event.text);
       break;
     case SDL_WINDOWEVENT:
       onWindow(event.window);
@@ -148,17 +144,17 @@ void SdlInput::handle(const SDL_Event& event, Keyboard* keyboard, const Screen* 
       onPadRemoved(event.cdevice);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-      onPadButton(event.cbutton, keyboard);
+      onPadButton(event.cbutton);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      onPadAxis(event.caxis, keyboard);
+      onPadAxis(event.caxis);
       break;
     default:
       break;
   }
 }
 
-void SdlInput::onKey(const SDL_KeyboardEvent& event, Keyboard* keyboard, const Screen* screen) {
+void SdlInput::onKey(const SDL_KeyboardEvent& event, const Screen* screen) {
   KeyDown press;
   press.key = physicalKey(event.keysym.scancode);
   press.numLock = (event.keysym.mod & KMOD_NUM) != 0;
@@ -174,25 +170,25 @@ void SdlInput::onKey(const SDL_KeyboardEvent& event, Keyboard* keyboard, const S
   }
   press.onTextScreen = screen == nullptr || screen->mode() == Screen::kTextMode;
   // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
-  press.lineEditing = screen != nullptr && screen->mode() == Screen::kTextMode &&
-                      keyboard != nullptr && keyboard->empty();
+  press.lineEditing =
+      screen != nullptr && screen->mode() == Screen::kTextMode && listener_.noKeyWaiting();
   const KeyOutcome outcome = keyDown(press, extraKeys_);
   dropText_ = outcome.dropText;
   if (outcome.shortcut != Shortcut::None) {
-    shortcuts_.shortcut(outcome.shortcut);
+    listener_.shortcut(outcome.shortcut);
   }
   if (outcome.key) {
-    push(keyboard, *outcome.key);
+    listener_.key(*outcome.key);
   }
 }
 
-void SdlInput::onText(const SDL_TextInputEvent& event, Keyboard* keyboard) {
+void SdlInput::onText(const SDL_TextInputEvent& event) {
   if (dropText_) {
     dropText_ = false;
     return;
   }
   for (const Key& key : textKeys(event.text)) {
-    push(keyboard, key);
+    listener_.key(key);
   }
 }
 
@@ -205,6 +201,10 @@ void SdlInput::onWindow(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       video_.redraw();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      listener_.windowLeft();
       break;
     default:
       break;
@@ -237,13 +237,13 @@ void SdlInput::onPadRemoved(const SDL_ControllerDeviceEvent& event) {
   }
 }
 
-void SdlInput::onPadButton(const SDL_ControllerButtonEvent& event, Keyboard* keyboard) {
+void SdlInput::onPadButton(const SDL_ControllerButtonEvent& event) {
   if (const std::optional<Key> key = padButtonDown(padButton(event.button))) {
-    push(keyboard, *key);
+    listener_.key(*key);
   }
 }
 
-void SdlInput::onPadAxis(const SDL_ControllerAxisEvent& event, Keyboard* keyboard) {
+void SdlInput::onPadAxis(const SDL_ControllerAxisEvent& event) {
   auto it = pads_.find(event.which);
   if (it == pads_.end()) {
     return;
@@ -256,7 +256,7 @@ void SdlInput::onPadAxis(const SDL_ControllerAxisEvent& event, Keyboard* keyboar
     key = it->second.stick.moveY(event.value);
   }
   if (key) {
-    push(keyboard, *key);
+    listener_.key(*key);
   }
 }
 

@@ -25,18 +25,26 @@ namespace vorlix {
 
 class SdlInput {
  public:
-  // Where the window's own keys go.
-  class Shortcuts {
+  // Where the keys go.
+  class Listener {
    public:
+    // One of the window's own keys.
     virtual void shortcut(Shortcut which) = 0;
+    // A key for the game.
+    virtual void key(const Key& key) = 0;
+    // True while no key of the game's waits to be read: a held Backspace then rubs out as long
+    // as it is held.
+    virtual bool noKeyWaiting() const = 0;
+    // The window lost the focus or was minimised.
+    virtual void windowLeft() = 0;
 
    protected:
-    ~Shortcuts() = default;
+    ~Listener() = default;
   };
 
-  // Window changes go to `video`, the window's own keys to `shortcuts`; `extraKeys` are the
-  // player's extra keys for play. Typed text is taken from here on.
-  SdlInput(SdlVideo& video, Shortcuts& shortcuts, KeyBindings extraKeys);
+  // Window changes go to `video`, keys to `listener`; `extraKeys` are the player's extra keys
+  // for play. Typed text is taken from here on.
+  SdlInput(SdlVideo& video, Listener& listener, KeyBindings extraKeys);
   ~SdlInput();  // closes the gamepads
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
@@ -44,23 +52,23 @@ class SdlInput {
   // Starts looking for gamepads; without them the keyboard still plays.
   void openGamepads();
 
-  // Takes every waiting event: keys into the buffer (none: they are dropped), window changes,
-  // gamepads, quitting. On `screen` the keys learn whether a line of text is being typed.
-  void pump(Keyboard* keyboard, const Screen* screen);
+  // Takes every waiting event: keys, window changes, gamepads, quitting. On `screen` the keys
+  // learn whether a line of text is being typed.
+  void pump(const Screen* screen);
 
  private:
-  void handle(const SDL_Event& event, Keyboard* keyboard, const Screen* screen);
-  void onKey(const SDL_KeyboardEvent& event, Keyboard* keyboard, const Screen* screen);
-  void onText(const SDL_TextInputEvent& event, Keyboard* keyboard);
+  void handle(const SDL_Event& event, const Screen* screen);
+  void onKey(const SDL_KeyboardEvent& event, const Screen* screen);
+  void onText(const SDL_TextInputEvent& event);
   void onWindow(const SDL_WindowEvent& event);
   void onRenderReset(std::uint32_t type);
   void onPadAdded(const SDL_ControllerDeviceEvent& event);
   void onPadRemoved(const SDL_ControllerDeviceEvent& event);
-  static void onPadButton(const SDL_ControllerButtonEvent& event, Keyboard* keyboard);
-  void onPadAxis(const SDL_ControllerAxisEvent& event, Keyboard* keyboard);
+  void onPadButton(const SDL_ControllerButtonEvent& event);
+  void onPadAxis(const SDL_ControllerAxisEvent& event);
 
   SdlVideo& video_;
-  Shortcuts& shortcuts_;
+  Listener& listener_;
   KeyBindings extraKeys_;
   bool dropText_ = false;  // the next text belongs to a key already handled
   struct Pad {

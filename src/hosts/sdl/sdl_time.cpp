@@ -14,28 +14,30 @@ constexpr std::int64_t kLongestSleepMicros = 250000;
 // With a gamepad attached SDL must look at it itself; the program then naps in short steps.
 constexpr std::int64_t kPadNapMicros = 8000;
 
-int localSecondOfDay() {
+// The local time now, to the whole second.
+std::tm localNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return local;
 }
 
 }  // namespace
 
-SdlClock::SdlClock()
-    : start_(std::chrono::steady_clock::now()), startSecondOfDay_(localSecondOfDay()) {}
+SdlClock::SdlClock() : start_(std::chrono::steady_clock::now()), startLocal_(localNow()) {
+  startSecondOfDay_ = startLocal_.tm_hour * 3600 + startLocal_.tm_min * 60 + startLocal_.tm_sec;
+}
 
-std::int64_t SdlClock::nowMicros() const {
+std::int64_t SdlClock::steadyMicros() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start_)
       .count();
 }
 
-void SdlClock::sleep(std::int64_t untilMicros) const {
+void SdlClock::sleep(std::int64_t steadyUntil) const {
   std::int64_t micros = kLongestSleepMicros;
-  if (untilMicros >= 0) {
-    micros = std::clamp<std::int64_t>(untilMicros - nowMicros(), 0, micros);
+  if (steadyUntil >= 0) {
+    micros = std::clamp<std::int64_t>(steadyUntil - steadyMicros(), 0, micros);
   }
   if (micros <= 0) {
     return;
@@ -48,33 +50,25 @@ void SdlClock::sleep(std::int64_t untilMicros) const {
   SDL_WaitEventTimeout(nullptr, static_cast<int>((micros + 999) / 1000));
 }
 
-void SdlClock::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard,
-                         Chores& chores) {
-  chores.takeEvents(&keyboard);
-  if (why == WaitReason::Key && !keyboard.empty()) {
-    return;
+void SdlClock::idleUntil(std::int64_t untilMicros) {
+  if (chores_ != nullptr) {
+    chores_->takeEvents();
+    chores_->showIfNeeded();
   }
-  chores.showIfNeeded();
-  if (why == WaitReason::Key && untilMicros >= 0 && nowMicros() >= untilMicros) {
-    return;
+  // While paused the wall clock stands still: the window only waits for the player.
+  std::int64_t steadyUntil = -1;
+  if (untilMicros >= 0 && !pause_.paused()) {
+    steadyUntil = steadyMicros() + std::max<std::int64_t>(0, untilMicros - wallMicros());
   }
-  sleep(untilMicros);
-  chores.takeEvents(&keyboard);
-  chores.showIfNeeded();
-  // Waiting for a key or for the clock breaks the run of ticks; play starts afresh after it.
-  if (why != WaitReason::Sound) {
-    ticks_.restart(nowMicros());
+  if (chores_ != nullptr) {
+    if (const std::optional<std::int64_t> change = chores_->nextChange()) {
+      steadyUntil = steadyUntil < 0 ? *change : std::min(steadyUntil, *change);
+    }
   }
-}
-
-void SdlClock::endTick(Keyboard* keyboard, Chores& chores) {
-  chores.takeEvents(keyboard);
-  chores.show();
-  const std::int64_t due = ticks_.endTick(nowMicros());
-  while (nowMicros() < due) {
-    sleep(due);
-    chores.takeEvents(keyboard);
-    chores.showIfAsked();
+  sleep(steadyUntil);
+  if (chores_ != nullptr) {
+    chores_->takeEvents();
+    chores_->showIfNeeded();
   }
 }
 

@@ -1,55 +1,66 @@
 #pragma once
 
-// Real time in the window: a steady clock from the program's start, sleeps that wake when an
-// event arrives, and the schedule of ticks that paces play.
+// Real time in the window: a steady clock from the program's start with the pause taken out of
+// it, and sleeps that wake when an event arrives. The game's own clock is the shared timeline
+// (hosts/window/paced_clock.h); this is the wall clock that paces it.
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 
-#include "hosts/window/pacing.h"
-#include "platform/platform.h"
+#include "hosts/window/paced_clock.h"
+#include "hosts/window/pause.h"
 
 namespace vorlix {
 
-class SdlClock {
+class SdlClock : public WallClock {
  public:
-  // What the rest of the window does while the clock waits: takes the events that arrived and
+  // What the rest of the window does while the clock idles: takes the events that arrived and
   // keeps the picture up.
   class Chores {
    public:
-    // Takes every waiting event; keys go into `keyboard` (none: they are dropped).
-    virtual void takeEvents(Keyboard* keyboard) = 0;
-    // Takes the screen's picture and shows it when the player would see a difference, or when
-    // the window needs drawing again.
-    virtual void show() = 0;
-    // The same, but only when the screen was drawn on since, or the window needs drawing.
+    // Takes every waiting event.
+    virtual void takeEvents() = 0;
+    // Shows the picture when the screen was drawn on since, or the window needs drawing.
     virtual void showIfNeeded() = 0;
-    // The same, but only when the window needs drawing again.
-    virtual void showIfAsked() = 0;
+    // A moment on the steady clock at which the picture changes by itself (the text cursor's
+    // blink), if there is one.
+    virtual std::optional<std::int64_t> nextChange() const = 0;
 
    protected:
     ~Chores() = default;
   };
 
   SdlClock();
+  void setChores(Chores& chores) { chores_ = &chores; }
 
-  // Microseconds since the program started.
-  std::int64_t nowMicros() const;
+  // Microseconds since the program started, pauses and all.
+  std::int64_t steadyMicros() const;
   // Seconds since midnight when the program started.
   int startSecondOfDay() const { return startSecondOfDay_; }
+  // The date and time the program started.
+  const std::tm& startLocal() const { return startLocal_; }
 
-  // Idles as Host::waitUntil asks, doing the chores before and after.
-  void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard, Chores& chores);
-  // The end of one tick of play: shows the picture, then idles until the next tick is due.
-  void endTick(Keyboard* keyboard, Chores& chores);
+  const Pause& pause() const { return pause_; }
+  void pauseKey() { pause_.pauseKey(steadyMicros()); }
+  void lostFocus(bool playing) { pause_.lostFocus(playing, steadyMicros()); }
+  // True when the key was the pause's (it resumed the game).
+  bool keyTakenByPause() { return pause_.takeKey(steadyMicros()); }
+
+  // WallClock
+  std::int64_t wallMicros() override { return pause_.wallMicros(steadyMicros()); }
+  void idleUntil(std::int64_t untilMicros) override;
 
  private:
-  // Sleeps until an event arrives or `untilMicros` (< 0: for a while).
-  void sleep(std::int64_t untilMicros) const;
+  // Sleeps until an event arrives or `steadyUntil` (< 0: for a while).
+  void sleep(std::int64_t steadyUntil) const;
 
   std::chrono::steady_clock::time_point start_;
   int startSecondOfDay_ = 0;
-  TickSchedule ticks_{kTickMicros};
+  std::tm startLocal_{};
+  Pause pause_{0};
+  Chores* chores_ = nullptr;
 };
 
 }  // namespace vorlix

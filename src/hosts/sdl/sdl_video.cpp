@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/window/pause.h"
+
 namespace vorlix {
 
 namespace {
@@ -245,14 +247,18 @@ void SdlVideo::renderTargetsReset() {
 
 bool SdlVideo::takeScreen(const Screen& screen, const std::optional<CursorMark>& cursor) {
   if (everShown_ && screen.version() == shownVersion_ && screen.pixelWidth() == shownWidth_ &&
-      cursor == shownCursor_) {
+      cursor == shownCursor_ && dimmed_ == shownDimmed_) {
     return false;
   }
   shownVersion_ = screen.version();
   shownCursor_ = cursor;
+  shownDimmed_ = dimmed_;
   screen.renderRgb(nextRgb_);
   if (cursor) {
     drawCursor(*cursor, nextRgb_, screen.pixelWidth());
+  }
+  if (dimmed_) {
+    dimPicture(nextRgb_);
   }
   // Drawing a figure and erasing it again changes nothing the player can see.
   if (everShown_ && screen.pixelWidth() == shownWidth_ && nextRgb_ == rgb_) {

@@ -124,6 +124,13 @@ class SdlVideo {
   // Into fullscreen or out of it, back to the window's last size; true when now fullscreen.
   bool toggleFullscreen();
   void setTitle(const std::string& title);
+  // The picture dimmed (the game is paused), or as it is.
+  void setDimmed(bool dimmed) {
+    if (dimmed != dimmed_) {
+      dimmed_ = dimmed;
+      redraw_ = true;
+    }
+  }
   // The graphics device was reset and every texture with it.
   void renderDeviceReset();
   // The render targets were reset and lost what they held.
@@ -147,6 +154,8 @@ class SdlVideo {
   bool redraw_ = true;
   std::uint64_t shownVersion_ = 0;
   std::optional<CursorMark> shownCursor_;
+  bool dimmed_ = false;
+  bool shownDimmed_ = false;
   int shownWidth_ = 0;
   bool everShown_ = false;
   std::vector<std::uint8_t> rgb_;  // the picture shown

@@ -108,6 +108,9 @@ Shortcut shortcutOf(const KeyDown& press) {
   if (press.key == PhysicalKey::F12) {
     return Shortcut::Mute;
   }
+  if (press.key == PhysicalKey::Pause) {
+    return Shortcut::Pause;
+  }
   if (press.ctrl && (press.symbol == '-' || press.key == PhysicalKey::KeypadMinus)) {
     return Shortcut::VolumeDown;
   }

@@ -60,6 +60,7 @@ enum class PhysicalKey : std::uint8_t {
   F12,
   KeypadMinus,
   KeypadPlus,
+  Pause,
 };
 
 struct KeyDown {
@@ -82,6 +83,7 @@ enum class Shortcut : std::uint8_t {
   Mute,        // F12: the sound off and on again
   VolumeDown,  // Ctrl+minus
   VolumeUp,    // Ctrl+plus (or Ctrl+=, the same key without Shift)
+  Pause,       // the Pause key: the game's timeline stops, and goes on at the next key
 };
 
 struct KeyOutcome {

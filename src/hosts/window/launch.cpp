@@ -1,9 +1,57 @@
 #include "hosts/window/launch.h"
 
+#include <fstream>
 #include <ostream>
 #include <system_error>
 
+#include "flow/game.h"
+
 namespace vorlix {
+
+namespace {
+
+// Reads the replay to watch and puts its table into a scratch folder beside the replays;
+// the message when it cannot.
+std::optional<std::string> prepareReplay(const std::string& path,
+                                         const std::filesystem::path& dataFolder,
+                                         WatchedReplay& replay) {
+  std::string text;
+  if (std::optional<std::string> problem = readScriptFile(path, text)) {
+    return *problem;
+  }
+  auto parsed = parseScript(text);
+  if (const auto* error = std::get_if<ScriptError>(&parsed)) {
+    return error->message;
+  }
+  replay.script = std::get<Script>(std::move(parsed));
+  const auto options = parseRunnerOptions(replay.script.options, false);
+  if (const auto* message = std::get_if<std::string>(&options)) {
+    return "script line 1: " + *message;
+  }
+  replay.options = std::get<RunnerOptions>(options);
+  replay.folder = replaysFolder(dataFolder) / "watching";
+  std::error_code error;
+  std::filesystem::remove_all(replay.folder, error);
+  std::filesystem::create_directories(replay.folder, error);
+  if (error) {
+    return "cannot make " + replay.folder.string() + ": " + error.message();
+  }
+  if (replay.script.scores && !replay.script.scores->absent) {
+    std::ofstream table(replay.folder / kHighScoreFileName, std::ios::binary);
+    table.write(replay.script.scores->bytes.data(),
+                static_cast<std::streamsize>(replay.script.scores->bytes.size()));
+    if (!table) {
+      return "cannot write the replay's table in " + replay.folder.string();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path replaysFolder(const std::filesystem::path& dataFolder) {
+  return dataFolder / "replays";
+}
 
 LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environment& env,
                            std::ostream& out, std::ostream& err) {
@@ -55,6 +103,15 @@ LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environ
   }
   Launch launch;
   launch.dataFolder = *data;
+  if (line.replay) {
+    WatchedReplay replay;
+    if (std::optional<std::string> problem = prepareReplay(*line.replay, *data, replay)) {
+      err << "vorlix: --replay: " << *problem << '\n';
+      result.exitStatus = kUsageExitStatus;
+      return result;
+    }
+    launch.replay = std::move(replay);
+  }
   launch.window = chooseWindow(settings, line);
   launch.window.settingsFile = file;
   result.launch = std::move(launch);

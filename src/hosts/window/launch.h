@@ -10,15 +10,29 @@
 #include <span>
 #include <string_view>
 
+#include "hosts/script/run_options.h"
+#include "hosts/script/script.h"
 #include "hosts/window/folders.h"
 #include "hosts/window/settings.h"
 
 namespace vorlix {
 
+// A replay to watch: its script and options, and the scratch folder that holds a copy of the
+// table it started from (the player's own table is never touched).
+struct WatchedReplay {
+  Script script;
+  RunnerOptions options;
+  std::filesystem::path folder;
+};
+
 struct Launch {
   std::filesystem::path dataFolder;  // of VORLIX.HS and the player's other files
   WindowChoices window;
+  std::optional<WatchedReplay> replay;
 };
+
+// Where the runs' replays are kept: the replays folder of the data folder.
+std::filesystem::path replaysFolder(const std::filesystem::path& dataFolder);
 
 // Either the game starts with `launch`, or the program exits at once with `exitStatus` (0
 // after --help or --version, 2 for a bad command line).

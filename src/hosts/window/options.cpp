@@ -21,8 +21,8 @@ struct OptionRow {
   std::function<void(CommandLine&, std::string_view)> apply;
 };
 
-const std::array<OptionRow, 7>& optionTable() {
-  static const std::array<OptionRow, 7> table = {{
+const std::array<OptionRow, 8>& optionTable() {
+  static const std::array<OptionRow, 8> table = {{
       {"--help", "", "show this help and exit",
        [](CommandLine& line, std::string_view) { line.help = true; }},
       {"--version", "", "show the version and exit",
@@ -54,6 +54,14 @@ const std::array<OptionRow, 7>& optionTable() {
            throw UsageError("--volume needs a whole number from 0 to 100, not \"" +
                             std::string(value) + "\"");
          }
+       }},
+      {"--replay", "FILE",
+       "watch the replay FILE at real speed (Esc ends it), from a copy of its table",
+       [](CommandLine& line, std::string_view value) {
+         if (value.empty()) {
+           throw UsageError("--replay needs a file");
+         }
+         line.replay = std::string(value);
        }},
   }};
   return table;
@@ -160,6 +168,8 @@ std::string helpText() {
       "  F11 or Alt+Enter                       fullscreen on and off\n"
       "  F12                                    sound off and on\n"
       "  Ctrl+minus, Ctrl+plus                  volume down, up (in steps of 10)\n"
+      "  Pause                                  pause and go on (so does losing the window's\n"
+      "                                         focus in play); any key goes on\n"
       "\n"
       "Files:\n"
       "  $XDG_DATA_HOME/vorlix/VORLIX.HS        the high-score table\n"
@@ -169,7 +179,9 @@ std::string helpText() {
       "                                         fullscreen, window, volume, mute,\n"
       "                                         integer-scaling, and extra keys such as\n"
       "                                         key.up = w, key.left = a, key.down = s,\n"
-      "                                         key.right = d, key.gap = e\n";
+      "                                         key.right = d, key.gap = e\n"
+      "  $XDG_DATA_HOME/vorlix/replays/         every run, written down as it is played\n"
+      "                                         (the newest 100 and every personal high)\n";
   return text;
 }
 

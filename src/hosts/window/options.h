@@ -23,7 +23,8 @@ struct CommandLine {
   std::optional<bool> fullscreen = {};
   std::optional<WindowSize> window = {};
   std::optional<bool> mute = {};
-  std::optional<int> volume = {};  // 0..100
+  std::optional<int> volume = {};          // 0..100
+  std::optional<std::string> replay = {};  // a replay to watch
 };
 
 // A bad command line: one line saying what is wrong. The program exits 2 without starting.

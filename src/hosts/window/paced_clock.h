@@ -49,6 +49,9 @@ class PacedClock {
   bool replaying() const { return replaying_; }
   // A key the player pressed: it enters the buffer at the next point where keys enter.
   void keyPressed(const Key& key);
+  bool hasPressedKeys() const { return !pressed_.empty(); }
+  // The wall clock's reading at timeline moment 0.
+  std::int64_t origin() const { return origin_.load(); }
   // Hears every group of the player's keys as it enters the buffer, with its millisecond.
   void onKeysEntered(std::function<void(std::int64_t millis, const std::vector<Key>&)> listener) {
     keysEntered_ = std::move(listener);

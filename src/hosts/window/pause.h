@@ -7,6 +7,7 @@
 // not the game's.
 
 #include <cstdint>
+#include <vector>
 
 namespace vorlix {
 
@@ -59,5 +60,12 @@ class Pause {
   std::int64_t pausedAt_ = 0;
   std::int64_t pausedTotal_ = 0;
 };
+
+// The picture as the window shows it while paused: every colour at half its brightness.
+inline void dimPicture(std::vector<std::uint8_t>& rgb) {
+  for (std::uint8_t& value : rgb) {
+    value = static_cast<std::uint8_t>(value / 2);
+  }
+}
 
 }  // namespace vorlix

@@ -377,7 +377,7 @@ TEST(KeyDown, FullscreenKeysNeverReachTheGame) {
   EXPECT_EQ(keyDown({.key = PhysicalKey::F11, .repeat = true}).shortcut, Shortcut::None);
 }
 
-TEST(KeyDown, VolumeShortcutsNeverReachTheGame) {
+TEST(KeyDown, VolumeAndPauseShortcutsNeverReachTheGame) {
   struct Case {
     KeyDown press;
     Shortcut expected;
@@ -391,6 +391,8 @@ TEST(KeyDown, VolumeShortcutsNeverReachTheGame) {
            Case{{.ctrl = true, .symbol = '='}, Shortcut::VolumeUp},  // plus without Shift
            Case{{.key = PhysicalKey::KeypadMinus, .ctrl = true}, Shortcut::VolumeDown},
            Case{{.key = PhysicalKey::KeypadPlus, .ctrl = true}, Shortcut::VolumeUp},
+           Case{{.key = PhysicalKey::Pause}, Shortcut::Pause},
+           Case{{.key = PhysicalKey::Pause, .repeat = true}, Shortcut::None},
        }) {
     const KeyOutcome outcome = keyDown(c.press);
     EXPECT_EQ(outcome.shortcut, c.expected) << static_cast<int>(c.press.key) << c.press.symbol;
