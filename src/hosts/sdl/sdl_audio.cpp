@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <span>
 
 namespace vorlix {
@@ -15,72 +14,110 @@ constexpr int kAudioBufferSamples = 512;  // some 11 ms
 }  // namespace
 
 SdlAudio::~SdlAudio() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
+  if (thread_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  if (ready_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 }
 
 void SdlAudio::open() {
   // Without a sound card the game plays silently: its timing comes from the clock anyway.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (ready_ || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return;
   }
+  ready_ = true;
+  thread_ = std::thread([this] { run(); });
+  keepCard();
+}
+
+void SdlAudio::toneScheduled(const Tone& tone) {
+  if (!ready_ || tone.frequency <= 0) {
+    return;
+  }
+  speaker_.add(tone, clock_.steadyMicros());
+  keepCard();
+}
+
+void SdlAudio::keepCard() {
+  if (!ready_) {
+    return;
+  }
+  const bool wanted = speaker_.wantsCard(clock_.steadyMicros(), paused_);
+  {
+    const std::lock_guard lock(mutex_);
+    if (wanted == wanted_ || failed_) {
+      return;
+    }
+    wanted_ = wanted;
+  }
+  changed_.notify_one();
+}
+
+void SdlAudio::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return quit_ || (!failed_ && wanted_ != isOpen_); });
+    if (quit_) {
+      break;
+    }
+    const bool open = wanted_;
+    // Opening and closing take their time (a sound server may keep a closing device until
+    // what it holds has played): the game goes on meanwhile.
+    lock.unlock();
+    if (open) {
+      openDevice();
+    } else {
+      closeDevice();
+    }
+    lock.lock();
+    isOpen_ = device_ != 0;
+    failed_ = failed_ || (open && !isOpen_);
+  }
+  lock.unlock();
+  closeDevice();
+}
+
+void SdlAudio::openDevice() {
   SDL_AudioSpec want{};
-  want.freq = kSampleRate;
+  // The synthesis keeps the rate the card first chose; SDL converts should a card opened later
+  // want another.
+  const int rate = speaker_.sampleRate();
+  want.freq = rate > 0 ? rate : kSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kAudioBufferSamples;
   want.callback = &SdlAudio::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                rate > 0 ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  sampleRate_ = have.freq;
-  synth_ = std::make_unique<ToneSynth>(sampleRate_);
-  // A buffer is placed a little more than its own length behind the clock: by the time it is
-  // made, every tone that falls into it is on the timeline.
-  const std::int64_t bufferMicros =
-      static_cast<std::int64_t>(have.samples) * 1'000'000 / sampleRate_;
-  playback_ = std::make_unique<PlaybackClock>(sampleRate_, bufferMicros + 3000);
+  speaker_.cardOpened(have.freq, have.samples);
   SDL_PauseAudioDevice(device_, 0);
 }
 
+void SdlAudio::closeDevice() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+}
+
 void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
-  static_cast<SdlAudio*>(audio)->fill(reinterpret_cast<std::int16_t*>(stream),
-                                      length / static_cast<int>(sizeof(std::int16_t)));
-}
-
-void SdlAudio::fill(std::int16_t* samples, int count) {
-  const auto n = static_cast<std::size_t>(count);
-  const std::span<std::int16_t> out(samples, n);
-  if (paused_) {
-    std::fill(out.begin(), out.end(), std::int16_t{0});
-    return;
-  }
-  synth_->render(playback_->nextBuffer(clock_.steadyMicros() - offset_, n), out);
-  volume_.apply(out);
-}
-
-void SdlAudio::setVolume(const Volume& volume) {
-  if (device_ == 0) {
-    volume_ = volume;
-    return;
-  }
-  SDL_LockAudioDevice(device_);
-  volume_ = volume;
-  SDL_UnlockAudioDevice(device_);
-}
-
-void SdlAudio::toneScheduled(const Tone& tone) {
-  if (device_ == 0 || tone.frequency <= 0) {
-    return;
-  }
-  SDL_LockAudioDevice(device_);
-  synth_->add(tone);
-  SDL_UnlockAudioDevice(device_);
+  auto& self = *static_cast<SdlAudio*>(audio);
+  const std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
+                                    static_cast<std::size_t>(length) / sizeof(std::int16_t));
+  const std::int64_t steady = self.clock_.steadyMicros();
+  self.speaker_.fill(steady - self.offset_, steady, self.paused_, out);
 }
 
 }  // namespace vorlix

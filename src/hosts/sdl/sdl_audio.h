@@ -1,14 +1,18 @@
 #pragma once
 
 // The speaker on the sound card: the device, the buffers it asks for, and the tones the game
-// puts on the speaker's timeline, synthesised into them.
+// puts on the speaker's timeline, synthesised into them. The device is open only while there is
+// something to hear (see hosts/window/speaker.h); a thread of its own opens and closes it, so
+// the game never waits for the sound card or its server.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "hosts/sdl/sdl_time.h"
-#include "hosts/window/synth.h"
+#include "hosts/window/speaker.h"
 #include "hosts/window/volume.h"
 #include "platform/platform.h"
 
@@ -17,17 +21,18 @@ namespace vorlix {
 class SdlAudio {
  public:
   // The sound card's buffers are placed on the game's timeline by the steady `clock`.
-  SdlAudio(const SdlClock& clock, const Volume& volume) : clock_(clock), volume_(volume) {}
+  SdlAudio(const SdlClock& clock, const Volume& volume) : clock_(clock), speaker_(volume) {}
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the sound card and starts playing; without one the game stays silent.
+  // Makes the sound card ready; it opens with the first tone. Without one the game stays
+  // silent.
   void open();
   // A tone (or rest) was put on the speaker's timeline.
   void toneScheduled(const Tone& tone);
   // The player turned the volume.
-  void setVolume(const Volume& volume);
+  void setVolume(const Volume& volume) { speaker_.setVolume(volume); }
   // Where the game's timeline stands against the steady clock: the timeline's moment is the
   // steady clock's reading less `offsetMicros`. While `paused` the speaker is silent and its
   // timeline stands still.
@@ -35,19 +40,30 @@ class SdlAudio {
     offset_ = offsetMicros;
     paused_ = paused;
   }
+  // Opens the card for a tone, or closes it once all has been quiet for a while.
+  void keepCard();
 
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
-  void fill(std::int16_t* samples, int count);
+  // The card's own thread: opens and closes the device as asked.
+  void run();
+  void openDevice();
+  void closeDevice();
 
   const SdlClock& clock_;
   std::atomic<std::int64_t> offset_{0};
   std::atomic<bool> paused_{false};
-  Volume volume_;  // read by the sound card's thread, under the device's lock
-  std::uint32_t device_ = 0;
-  int sampleRate_ = 48000;
-  std::unique_ptr<ToneSynth> synth_;
-  std::unique_ptr<PlaybackClock> playback_;
+  Speaker speaker_;
+  bool ready_ = false;  // the audio subsystem is up
+
+  std::mutex mutex_;  // guards what the card's thread and the game share below
+  std::condition_variable changed_;
+  bool wanted_ = false;  // the card should be open
+  bool isOpen_ = false;
+  bool failed_ = false;  // the card would not open: the game stays silent
+  bool quit_ = false;
+  std::uint32_t device_ = 0;  // the card's thread's own
+  std::thread thread_;
 };
 
 }  // namespace vorlix

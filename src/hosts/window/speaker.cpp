@@ -1,0 +1,71 @@
+#include "hosts/window/speaker.h"
+
+#include <algorithm>
+
+namespace vorlix {
+
+void Speaker::add(const Tone& tone, std::int64_t steadyMicros) {
+  if (tone.frequency <= 0 || tone.durationMicros <= 0) {
+    return;  // a rest is silence and needs no card
+  }
+  const std::lock_guard lock(mutex_);
+  if (synth_) {
+    synth_->add(tone);
+  } else {
+    early_.push_back(tone);
+  }
+  lastSound_ = std::max(lastSound_.value_or(steadyMicros), steadyMicros);
+}
+
+void Speaker::setVolume(const Volume& volume) {
+  const std::lock_guard lock(mutex_);
+  volume_ = volume;
+}
+
+bool Speaker::wantsCard(std::int64_t steadyMicros, bool paused) const {
+  const std::lock_guard lock(mutex_);
+  const bool waiting = synth_ ? synth_->queued() > 0 : !early_.empty();
+  if (waiting && !paused) {
+    return true;
+  }
+  return lastSound_ && steadyMicros - *lastSound_ < kQuietMicros;
+}
+
+void Speaker::cardOpened(int sampleRate, int bufferSamples) {
+  const std::lock_guard lock(mutex_);
+  if (!synth_) {
+    sampleRate_ = std::max(sampleRate, 1);
+    synth_.emplace(sampleRate_);
+    for (const Tone& tone : early_) {
+      synth_->add(tone);
+    }
+    early_.clear();
+  }
+  // A buffer is placed a little more than its own length behind the clock: by the time it is
+  // made, every tone that falls into it is on the timeline. A card opened again starts its
+  // buffers afresh from the clock.
+  const std::int64_t bufferMicros =
+      static_cast<std::int64_t>(std::max(bufferSamples, 0)) * 1'000'000 / sampleRate_;
+  playback_.emplace(sampleRate_, bufferMicros + 3000);
+}
+
+void Speaker::fill(std::int64_t timelineMicros, std::int64_t steadyMicros, bool paused,
+                   std::span<std::int16_t> out) {
+  const std::lock_guard lock(mutex_);
+  if (paused || !synth_ || !playback_) {
+    std::fill(out.begin(), out.end(), std::int16_t{0});
+    return;
+  }
+  synth_->render(playback_->nextBuffer(timelineMicros, out.size()), out);
+  volume_.apply(out);
+  if (std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; })) {
+    lastSound_ = steadyMicros;
+  }
+}
+
+int Speaker::sampleRate() const {
+  const std::lock_guard lock(mutex_);
+  return sampleRate_;
+}
+
+}  // namespace vorlix
