@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,32 +58,24 @@ bool graphicsDeviceMayExist() {
   return false;
 }
 
-// Converts the runs of scaled rows in `frame` into `surface` at `place` (after painting it all
-// black first when the `whole` picture is drawn); returns the rectangles written.
-std::vector<SDL_Rect> copyRuns(SDL_Surface* surface, const PixelRect& place,
-                               const std::vector<std::uint32_t>& frame,
-                               const std::vector<std::pair<int, int>>& runs, bool whole) {
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    throw RuntimeError(SDL_GetError());
-  }
-  if (whole) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  }
-  std::vector<SDL_Rect> rects;
-  for (const auto& [first, end] : runs) {
+// The window's pixels are in the scaler's own format: 0x00RRGGBB, four bytes each.
+bool scalerFormat(const SDL_Surface* surface) {
+  return surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0;
+}
+
+// Converts the rectangles `rects` of the scaled picture in `frame` into `surface` at `place`.
+void convertRects(SDL_Surface* surface, const PixelRect& place,
+                  const std::vector<std::uint32_t>& frame, const std::vector<PixelRect>& rects) {
+  for (const PixelRect& rect : rects) {
     auto* target = static_cast<std::uint8_t*>(surface->pixels) +
-                   static_cast<std::ptrdiff_t>(place.y + first) * surface->pitch +
-                   static_cast<std::ptrdiff_t>(place.x) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(place.w, end - first, SDL_PIXELFORMAT_RGB888,
-                      &frame[static_cast<std::size_t>(first) * place.w],
+                   static_cast<std::ptrdiff_t>(place.y + rect.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(place.x + rect.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888,
+                      &frame[static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(place.w) +
+                             static_cast<std::size_t>(rect.x)],
                       place.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
                       target, surface->pitch);
-    rects.push_back({place.x, place.y + first, place.w, end - first});
   }
-  if (SDL_MUSTLOCK(surface)) {
-    SDL_UnlockSurface(surface);
-  }
-  return rects;
 }
 
 }  // namespace
@@ -245,29 +237,22 @@ void SdlVideo::renderTargetsReset() {
 
 // ---------------------------------------------------------------- the picture
 
-bool SdlVideo::takeScreen(const Screen& screen, const std::optional<CursorMark>& cursor) {
-  if (everShown_ && screen.version() == shownVersion_ && screen.pixelWidth() == shownWidth_ &&
-      cursor == shownCursor_ && dimmed_ == shownDimmed_) {
-    return false;
+const std::vector<std::uint8_t>& SdlVideo::shownRgb(bool whole) {
+  const std::vector<std::uint8_t>& rgb = picture_.rgb();
+  if (!dimmed_) {
+    return rgb;
   }
-  shownVersion_ = screen.version();
-  shownCursor_ = cursor;
-  shownDimmed_ = dimmed_;
-  screen.renderRgb(nextRgb_);
-  if (cursor) {
-    drawCursor(*cursor, nextRgb_, screen.pixelWidth());
+  dimmedRgb_.resize(rgb.size());
+  const auto rowBytes = static_cast<std::size_t>(picture_.width()) * 3;
+  for (std::size_t y = 0; y < Screen::kHeight; ++y) {
+    const RowSpan span = whole ? RowSpan{0, picture_.width()} : picture_.changes()[y];
+    if (!span.empty()) {
+      const std::size_t at = y * rowBytes + static_cast<std::size_t>(span.left) * 3;
+      const auto count = static_cast<std::size_t>(span.right - span.left) * 3;
+      dimPicture(std::span(rgb).subspan(at, count), std::span(dimmedRgb_).subspan(at, count));
+    }
   }
-  if (dimmed_) {
-    dimPicture(nextRgb_);
-  }
-  // Drawing a figure and erasing it again changes nothing the player can see.
-  if (everShown_ && screen.pixelWidth() == shownWidth_ && nextRgb_ == rgb_) {
-    return false;
-  }
-  rgb_.swap(nextRgb_);
-  shownWidth_ = screen.pixelWidth();
-  everShown_ = true;
-  return true;
+  return dimmedRgb_;
 }
 
 bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cursor) {
@@ -276,21 +261,29 @@ bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cu
   if (screen == nullptr) {
     return false;
   }
-  const bool changed = takeScreen(*screen, cursor);
-  if (changed && renderer_) {
-    renderer_->pictureChanged();
-  }
+  const bool changed = picture_.update(*screen, cursor);
   if (!changed && !asked) {
     return false;
   }
   // A window nobody can see is not drawn (some drivers would hold the game at the swap).
   if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    missed_ = true;
     return true;
   }
+  // Drawn whole when the window asks, after a picture held back, at a new width, and when the
+  // picture is dimmed or lit again; else only what changed.
+  const bool whole = asked || missed_ || picture_.whole() || dimmed_ != shownDimmed_;
+  missed_ = false;
+  shownDimmed_ = dimmed_;
+  const std::vector<std::uint8_t>& rgb = shownRgb(whole);
+  const std::vector<RowSpan>* changes = whole ? nullptr : &picture_.changes();
   if (renderer_) {
-    renderer_->present(rgb_, shownWidth_);
+    if (changed || whole) {
+      renderer_->pictureChanged();
+    }
+    renderer_->present(rgb, picture_.width(), changes);
   } else {
-    surface_->present(rgb_, shownWidth_, changed && !asked);
+    surface_->present(rgb, picture_.width(), changes);
   }
   return true;
 }
@@ -298,7 +291,7 @@ bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cu
 // ---------------------------------------------------------------- straight into the window
 
 void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
-                               bool onlyChangedRows) {
+                               const std::vector<RowSpan>* changes) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
   if (surface == nullptr) {
     throw RuntimeError(SDL_GetError());
@@ -309,35 +302,59 @@ void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
   if (place.w <= 0 || place.h <= 0) {
     return;
   }
-  const bool whole = !onlyChangedRows || surface != frameSurface_ || !(place == framePlace_) ||
-                     drawnRgb_.size() != rgb.size();
-  std::vector<std::uint8_t> changed;
-  if (!whole) {
-    changed = changedRows(rgb, width);
+  const bool whole = changes == nullptr || surface != frameSurface_ || !(place == framePlace_);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    throw RuntimeError(SDL_GetError());
   }
-  frame_.resize(static_cast<std::size_t>(place.w) * place.h);
-  const std::vector<std::pair<int, int>> runs =
-      scaler_.scaleChanged(rgb.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY,
-                           frame_.data(), place.w, place.h, place.w, whole ? nullptr : &changed);
-  const std::vector<SDL_Rect> rects = copyRuns(surface, place, frame_, runs, whole);
+  if (whole) {
+    // Black around the picture; the picture itself is drawn over whole.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect borders[] = {
+        {0, 0, surface->w, place.y},
+        {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+        {0, place.y, place.x, place.h},
+        {place.x + place.w, place.y, surface->w - place.x - place.w, place.h}};
+    for (const SDL_Rect& border : borders) {
+      if (border.w > 0 && border.h > 0) {
+        SDL_FillRect(surface, &border, black);
+      }
+    }
+  }
+  std::vector<PixelRect> rects;
+  if (scalerFormat(surface)) {
+    // Scaled straight into the window's pixels: no frame of our own, no copy.
+    frame_ = {};
+    auto* target =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                         static_cast<std::ptrdiff_t>(place.y) * surface->pitch) +
+        place.x;
+    rects = scaler_.scaleChanged(rgb.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY,
+                                 target, place.w, place.h, surface->pitch / 4,
+                                 whole ? nullptr : changes);
+  } else {
+    frame_.resize(static_cast<std::size_t>(place.w) * static_cast<std::size_t>(place.h));
+    rects =
+        scaler_.scaleChanged(rgb.data(), width, Screen::kHeight, layout.scaleX, layout.scaleY,
+                             frame_.data(), place.w, place.h, place.w, whole ? nullptr : changes);
+    convertRects(surface, place, frame_, rects);
+  }
+  if (SDL_MUSTLOCK(surface)) {
+    SDL_UnlockSurface(surface);
+  }
   frameSurface_ = surface;
   framePlace_ = place;
-  drawnRgb_ = rgb;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-  } else if (!rects.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    return;
   }
-}
-
-std::vector<std::uint8_t> SurfacePresenter::changedRows(const std::vector<std::uint8_t>& rgb,
-                                                        int width) const {
-  const auto rowBytes = static_cast<std::size_t>(width) * 3;
-  std::vector<std::uint8_t> changed(Screen::kHeight);
-  for (std::size_t y = 0; y < changed.size(); ++y) {
-    changed[y] = std::memcmp(&rgb[y * rowBytes], &drawnRgb_[y * rowBytes], rowBytes) != 0;
+  std::vector<SDL_Rect> update;
+  update.reserve(rects.size());
+  for (const PixelRect& rect : rects) {
+    update.push_back({place.x + rect.x, place.y + rect.y, rect.w, rect.h});
   }
-  return changed;
+  if (!update.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
+  }
 }
 
 // ---------------------------------------------------------------- with a renderer
@@ -356,10 +373,12 @@ void RendererPresenter::texturesLost() {
   }
   sharpTexture_ = nullptr;
   screenTexture_ = nullptr;
+  screenTextureHolds_ = false;
   pictureStale_ = true;
 }
 
-void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width) {
+void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width,
+                                const std::vector<RowSpan>* changes) {
   const int height = Screen::kHeight;
   int drawableWidth = 0;
   int drawableHeight = 0;
@@ -376,7 +395,7 @@ void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width)
   if (layout.place.w > 0 && layout.place.h > 0) {
     const SDL_Rect place{layout.place.x, layout.place.y, layout.place.w, layout.place.h};
     SDL_Texture* picture = processorScaling_ ? scaledOnProcessor(rgb, width, layout)
-                                             : scaledOnGraphicsCard(rgb, width, layout);
+                                             : scaledOnGraphicsCard(rgb, width, changes, layout);
     if (picture != nullptr) {
       SDL_RenderCopy(renderer_, picture, nullptr, &place);
     }
@@ -385,8 +404,9 @@ void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width)
 }
 
 SDL_Texture* RendererPresenter::scaledOnGraphicsCard(const std::vector<std::uint8_t>& rgb,
-                                                     int width, const PictureLayout& layout) {
-  updateScreenTexture(rgb, width);
+                                                     int width, const std::vector<RowSpan>* changes,
+                                                     const PictureLayout& layout) {
+  updateScreenTexture(rgb, width, changes);
   if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) {
     pictureStale_ = false;
     return screenTexture_;  // nearest all the way: still whole, if not as even
@@ -417,7 +437,8 @@ SDL_Texture* RendererPresenter::scaledOnGraphicsCard(const std::vector<std::uint
   return sharpTexture_;
 }
 
-void RendererPresenter::updateScreenTexture(const std::vector<std::uint8_t>& rgb, int width) {
+void RendererPresenter::updateScreenTexture(const std::vector<std::uint8_t>& rgb, int width,
+                                            const std::vector<RowSpan>* changes) {
   if (screenTexture_ == nullptr || screenTextureWidth_ != width) {
     if (screenTexture_ != nullptr) {
       SDL_DestroyTexture(screenTexture_);
@@ -429,11 +450,33 @@ void RendererPresenter::updateScreenTexture(const std::vector<std::uint8_t>& rgb
     }
     SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
     screenTextureWidth_ = width;
+    screenTextureHolds_ = false;
     pictureStale_ = true;
   }
-  if (pictureStale_) {
-    SDL_UpdateTexture(screenTexture_, nullptr, rgb.data(), width * 3);
+  if (!pictureStale_) {
+    return;
   }
+  // The rows from the first that changed to the last; all of them for a texture that holds
+  // nothing yet.
+  int first = 0;
+  int end = Screen::kHeight;
+  if (screenTextureHolds_ && changes != nullptr) {
+    first = Screen::kHeight;
+    end = 0;
+    for (int y = 0; y < Screen::kHeight; ++y) {
+      if (!(*changes)[static_cast<std::size_t>(y)].empty()) {
+        first = std::min(first, y);
+        end = y + 1;
+      }
+    }
+  }
+  if (first < end) {
+    const SDL_Rect rows{0, first, width, end - first};
+    SDL_UpdateTexture(screenTexture_, &rows,
+                      &rgb[static_cast<std::size_t>(first) * static_cast<std::size_t>(width) * 3],
+                      width * 3);
+  }
+  screenTextureHolds_ = true;
 }
 
 SDL_Texture* RendererPresenter::scaledOnProcessor(const std::vector<std::uint8_t>& rgb, int width,

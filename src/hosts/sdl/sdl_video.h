@@ -12,6 +12,7 @@
 
 #include "hosts/window/cursor.h"
 #include "hosts/window/scaling.h"
+#include "hosts/window/screen_picture.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
@@ -38,8 +39,10 @@ class RendererPresenter {
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it.
-  void present(const std::vector<std::uint8_t>& rgb, int width);
+  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it; `changes` (one
+  // span a screen row) names what differs from the picture before, null: all of it.
+  void present(const std::vector<std::uint8_t>& rgb, int width,
+               const std::vector<RowSpan>* changes);
   // The picture changed, or the textures lost what they held.
   void pictureChanged() { pictureStale_ = true; }
   // Every texture is gone; they are made again at the next picture.
@@ -47,9 +50,12 @@ class RendererPresenter {
 
  private:
   SDL_Texture* scaledOnGraphicsCard(const std::vector<std::uint8_t>& rgb, int width,
+                                    const std::vector<RowSpan>* changes,
                                     const PictureLayout& layout);
-  // Puts the picture into the screen texture, made anew when the screen's width changed.
-  void updateScreenTexture(const std::vector<std::uint8_t>& rgb, int width);
+  // Puts the picture into the screen texture, made anew when the screen's width changed; only
+  // the rows that changed when the texture holds the rest.
+  void updateScreenTexture(const std::vector<std::uint8_t>& rgb, int width,
+                           const std::vector<RowSpan>* changes);
   SDL_Texture* scaledOnProcessor(const std::vector<std::uint8_t>& rgb, int width,
                                  const PictureLayout& layout);
 
@@ -60,34 +66,33 @@ class RendererPresenter {
   SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
                                           // on the processor, the finished picture)
   int screenTextureWidth_ = 0;
+  bool screenTextureHolds_ = false;  // the screen texture holds the picture before
   int sharpWidth_ = 0;
   int sharpHeight_ = 0;
   bool pictureStale_ = true;  // the textures do not hold the picture yet
   SharpScaler scaler_;
 };
 
-// The picture scaled on the processor and written straight into the window's own pixels; when
-// only some rows changed, just those.
+// The picture scaled on the processor and written straight into the window's own pixels (or,
+// where their format is not the scaler's, through a frame of its own), and only what changed
+// handed on to the display.
 class SurfacePresenter {
  public:
   SurfacePresenter(SDL_Window* window, bool wholePixels)
       : window_(window), wholePixels_(wholePixels) {}
 
-  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels; with
-  // `onlyChangedRows`, just the rows that changed since the last picture.
-  void present(const std::vector<std::uint8_t>& rgb, int width, bool onlyChangedRows);
+  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels; `changes`
+  // names what differs from the picture drawn before (null: all of it).
+  void present(const std::vector<std::uint8_t>& rgb, int width,
+               const std::vector<RowSpan>* changes);
 
  private:
-  // One flag a screen row: does `rgb` differ there from the picture in the window?
-  std::vector<std::uint8_t> changedRows(const std::vector<std::uint8_t>& rgb, int width) const;
-
   SDL_Window* window_;
   bool wholePixels_;
   SharpScaler scaler_;
-  std::vector<std::uint32_t> frame_;  // the scaled picture, drawn on the processor
+  std::vector<std::uint32_t> frame_;  // the scaled picture, when the window's format is not its
   const void* frameSurface_ = nullptr;
   PixelRect framePlace_;
-  std::vector<std::uint8_t> drawnRgb_;  // the picture in the window's pixels
 };
 
 // How the window opens.
@@ -114,7 +119,7 @@ class SdlVideo {
   // True when the screen was drawn on or the cursor changed since the last picture, or the
   // window needs drawing.
   bool needsPresenting(const Screen& screen, const std::optional<CursorMark>& cursor) const {
-    return redraw_ || !everShown_ || screen.version() != shownVersion_ || cursor != shownCursor_;
+    return redraw_ || picture_.outdated(screen, cursor);
   }
   // True when the window needs drawing again.
   bool redrawAsked() const { return redraw_; }
@@ -145,21 +150,18 @@ class SdlVideo {
   void choosePresenter(bool wholePixels);
   // Closes the window and throws WindowError with the system's reason.
   [[noreturn]] void failOpening();
-  // Takes the screen's picture; false when the player would see no difference.
-  bool takeScreen(const Screen& screen, const std::optional<CursorMark>& cursor);
+  // The picture as the window shows it: dimmed while paused, only where it changed.
+  const std::vector<std::uint8_t>& shownRgb(bool whole);
 
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
   bool redraw_ = true;
-  std::uint64_t shownVersion_ = 0;
-  std::optional<CursorMark> shownCursor_;
+  bool missed_ = false;  // a picture was held back from a window nobody could see
   bool dimmed_ = false;
   bool shownDimmed_ = false;
-  int shownWidth_ = 0;
-  bool everShown_ = false;
-  std::vector<std::uint8_t> rgb_;  // the picture shown
-  std::vector<std::uint8_t> nextRgb_;
+  ScreenPicture picture_;
+  std::vector<std::uint8_t> dimmedRgb_;        // the picture dimmed, while paused
   std::optional<RendererPresenter> renderer_;  // one of the two
   std::optional<SurfacePresenter> surface_;
 };

@@ -6,8 +6,9 @@
 // same game, and its replay holds no trace of the pause. The key that resumes is the window's,
 // not the game's.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace vorlix {
 
@@ -61,10 +62,11 @@ class Pause {
   std::int64_t pausedTotal_ = 0;
 };
 
-// The picture as the window shows it while paused: every colour at half its brightness.
-inline void dimPicture(std::vector<std::uint8_t>& rgb) {
-  for (std::uint8_t& value : rgb) {
-    value = static_cast<std::uint8_t>(value / 2);
+// The picture as the window shows it while paused: every colour at half its brightness. `to`
+// takes `from` dimmed (it may be `from` itself), as many bytes as both hold.
+inline void dimPicture(std::span<const std::uint8_t> from, std::span<std::uint8_t> to) {
+  for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+    to[i] = static_cast<std::uint8_t>(from[i] / 2);
   }
 }
 

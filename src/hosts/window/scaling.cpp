@@ -223,22 +223,4 @@ std::vector<PixelRect> SharpScaler::scaleChanged(const std::uint8_t* rgb, int wi
   return rects;
 }
 
-std::vector<std::pair<int, int>> SharpScaler::scaleChanged(
-    const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY, std::uint32_t* out,
-    int outWidth, int outHeight, int outPitchPixels, const std::vector<std::uint8_t>* changedRows) {
-  std::vector<RowSpan> changes;
-  if (changedRows != nullptr) {
-    for (const std::uint8_t changed : *changedRows) {
-      changes.push_back(changed != 0 ? RowSpan{0, width} : RowSpan{});
-    }
-  }
-  std::vector<std::pair<int, int>> runs;
-  for (const PixelRect& rect :
-       scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels,
-                    changedRows != nullptr ? &changes : nullptr)) {
-    runs.emplace_back(rect.y, rect.y + rect.h);
-  }
-  return runs;
-}
-
 }  // namespace vorlix

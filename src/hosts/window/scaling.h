@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 // Where and how big the picture appears in the window. The screens are 320 or 640 pixels wide
@@ -72,8 +71,8 @@ class SharpScaler {
  public:
   void scale(const std::uint8_t* rgb, int width, int height, int scaleX, int scaleY,
              std::uint32_t* out, int outWidth, int outHeight, int outPitchPixels) {
-    const std::vector<RowSpan>* all = nullptr;
-    scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels, all);
+    scaleChanged(rgb, width, height, scaleX, scaleY, out, outWidth, outHeight, outPitchPixels,
+                 nullptr);
   }
 
   // The same, for the output pixels that show any of the screen pixels named in `changes`
@@ -83,12 +82,6 @@ class SharpScaler {
   std::vector<PixelRect> scaleChanged(const std::uint8_t* rgb, int width, int height, int scaleX,
                                       int scaleY, std::uint32_t* out, int outWidth, int outHeight,
                                       int outPitchPixels, const std::vector<RowSpan>* changes);
-  // The same with one flag a screen row for the rows that changed whole; returns the runs of
-  // output rows written, each as its first row and the row after its last.
-  std::vector<std::pair<int, int>> scaleChanged(const std::uint8_t* rgb, int width, int height,
-                                                int scaleX, int scaleY, std::uint32_t* out,
-                                                int outWidth, int outHeight, int outPitchPixels,
-                                                const std::vector<std::uint8_t>* changedRows);
 
  private:
   struct Tap {

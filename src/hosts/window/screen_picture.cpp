@@ -3,10 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <iterator>
+#include <optional>
 #include <utility>
 
 namespace vorlix {
+
+namespace {
+
+// The bytes from the first that differs between `a` and `b` to the one after the last that
+// does; none when all `count` are the same. Compared eight at a time.
+std::optional<std::pair<std::size_t, std::size_t>> differingBytes(const std::uint8_t* a,
+                                                                  const std::uint8_t* b,
+                                                                  std::size_t count) {
+  if (std::memcmp(a, b, count) == 0) {
+    return std::nullopt;
+  }
+  auto word = [](const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  std::size_t first = 0;
+  while (first + 8 <= count && word(a + first) == word(b + first)) {
+    first += 8;
+  }
+  while (a[first] == b[first]) {
+    ++first;
+  }
+  std::size_t end = count;
+  while (end >= first + 8 && word(a + end - 8) == word(b + end - 8)) {
+    end -= 8;
+  }
+  while (a[end - 1] == b[end - 1]) {
+    --end;
+  }
+  return std::pair{first, end};
+}
+
+}  // namespace
 
 bool ScreenPicture::update(const Screen& screen, const std::optional<CursorMark>& cursor) {
   constexpr int kHeight = Screen::kHeight;
@@ -69,22 +103,17 @@ bool ScreenPicture::update(const Screen& screen, const std::optional<CursorMark>
     if (!redo[static_cast<std::size_t>(y)]) {
       continue;
     }
-    const auto was =
-        rgb_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes);
-    const auto now =
-        next_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes);
-    const auto rowEnd = static_cast<std::ptrdiff_t>(rowBytes);
-    const auto left = std::mismatch(now, now + rowEnd, was).first - now;
-    if (left == rowEnd) {
+    std::uint8_t* was = &rgb_[static_cast<std::size_t>(y) * rowBytes];
+    const std::uint8_t* now = &next_[static_cast<std::size_t>(y) * rowBytes];
+    const std::optional<std::pair<std::size_t, std::size_t>> differ =
+        differingBytes(now, was, rowBytes);
+    if (!differ) {
       continue;
     }
-    const auto right = rowEnd - (std::mismatch(std::make_reverse_iterator(now + rowEnd),
-                                               std::make_reverse_iterator(now + left),
-                                               std::make_reverse_iterator(was + rowEnd))
-                                     .first -
-                                 std::make_reverse_iterator(now + rowEnd));
-    const RowSpan span{static_cast<int>(left / 3), static_cast<int>((right + 2) / 3)};
-    std::copy(now + span.left * 3, now + span.right * 3, was + span.left * 3);
+    const RowSpan span{static_cast<int>(differ->first / 3),
+                       static_cast<int>((differ->second + 2) / 3)};
+    const auto from = static_cast<std::size_t>(span.left) * 3;
+    std::memcpy(was + from, now + from, static_cast<std::size_t>(span.right) * 3 - from);
     changes_[static_cast<std::size_t>(y)] = span;
     any = true;
   }
