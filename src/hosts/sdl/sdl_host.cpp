@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace vorlix {
@@ -15,7 +17,24 @@ SdlHost::Library::Library() {
       SDL_HINT_VIDEODRIVER,
       SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
       SDL_HINT_DEFAULT);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // The screen saver is held off from the first picture on (see afterFirstPicture), not while
+  // SDL starts: on a desktop that asks its session bus, which takes a while.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SDL's video opens the X input method in the player's locale, which reads the locale's whole
+  // compose table first (some ten milliseconds for a UTF-8 locale). The game takes nothing but
+  // printable ASCII from the keyboard, which the C locale's table composes just as well, dead
+  // keys included; so SDL starts in the C locale, and the player's is put back at once.
+  const char* locale = std::getenv("LC_ALL");
+  const std::optional<std::string> playersLocale =
+      locale != nullptr ? std::optional<std::string>(locale) : std::nullopt;
+  setenv("LC_ALL", "C", 1);
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (playersLocale) {
+    setenv("LC_ALL", playersLocale->c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  if (!started) {
     throw WindowError(SDL_GetError());
   }
 }
@@ -32,12 +51,14 @@ SdlHost::SdlHost(const WindowChoices& choices)
       run_(std::make_unique<WindowRun>(clock_, kTickMicros)),
       startSecondOfDay_(clock_.startSecondOfDay()) {
   clock_.setChores(*this);
-  // The sound card and the gamepads are opened once the first picture is up (see present()):
-  // the player sees the game sooner, and nothing sounds before it anyway.
+  // The icon, the sound card and the gamepads wait for the first picture (see present()): the
+  // player sees the game sooner, and nothing sounds before it anyway.
 }
 
-void SdlHost::openDevices() {
-  devicesOpen_ = true;
+void SdlHost::afterFirstPicture() {
+  firstPictureShown_ = true;
+  SDL_DisableScreenSaver();  // a game is watched, not typed at
+  putIcon();
   input_.openGamepads();
   audio_.open();
 }
@@ -56,13 +77,24 @@ void SdlHost::watch(const Script& script, const RunnerOptions& options) {
 }
 
 void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
-  std::vector<std::uint8_t> pixels = rgba;  // SDL wants to be able to write them
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4,
-                                                         SDL_PIXELFORMAT_RGBA32);
+  icon_ = rgba;  // SDL wants to be able to write them
+  iconSize_ = size;
+  if (firstPictureShown_) {
+    putIcon();
+  }
+}
+
+void SdlHost::putIcon() {
+  if (icon_.empty()) {
+    return;
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconSize_, iconSize_, 32,
+                                                         iconSize_ * 4, SDL_PIXELFORMAT_RGBA32);
   if (icon != nullptr) {
     SDL_SetWindowIcon(video_.window(), icon);
     SDL_FreeSurface(icon);
   }
+  icon_.clear();
 }
 
 // ---------------------------------------------------------------- the title
@@ -79,7 +111,14 @@ void SdlHost::scoresSaved(std::string_view failure) {
 // ---------------------------------------------------------------- input
 
 void SdlHost::takeEvents() {
-  input_.pump(screen());
+  // A look at the window just after the last one finds nothing new (the end of a tick follows
+  // the sleep before it within the tick's own work), and each look is a round of calls to the
+  // display.
+  const std::int64_t now = clock_.steadyMicros();
+  if (!lastLook_ || now - *lastLook_ >= kFreshLookMicros) {
+    input_.pump(screen());
+    lastLook_ = now;
+  }
   followPause();
   updateTitle();  // a notice goes when its moment is over
 }
@@ -113,6 +152,7 @@ void SdlHost::followPause() {
   const std::int64_t steady = clock_.steadyMicros();
   audio_.followTimeline(steady - clock_.pause().wallMicros(steady) + run_->clock().origin(),
                         paused);
+  audio_.keepCard();
   video_.setDimmed(paused);
   if (paused != title_.paused) {
     title_.paused = paused;
@@ -121,8 +161,9 @@ void SdlHost::followPause() {
 }
 
 void SdlHost::pollInput(Keyboard& keyboard) {
+  // Keys enter the game only at the end of a tick or inside a wait, and the window's events are
+  // taken there: a look at the keyboard during a tick need not look at the window.
   keyboard_ = &keyboard;
-  takeEvents();
   run_->pollInput(keyboard);
   showIfAsked();
 }
@@ -227,8 +268,8 @@ void SdlHost::showIfNeeded() {
 }
 
 void SdlHost::present() {
-  if (video_.present(screen(), cursor()) && !devicesOpen_) {
-    openDevices();
+  if (video_.present(screen(), cursor()) && !firstPictureShown_) {
+    afterFirstPicture();
   }
 }
 

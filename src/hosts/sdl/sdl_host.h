@@ -35,7 +35,7 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // The window's icon: `size` x `size` RGBA pixels.
+  // The window's icon: `size` x `size` RGBA pixels, put on the window with the first picture.
   void setIcon(const std::vector<std::uint8_t>& rgba, int size);
 
   // The run is written down by `recorder` as it goes (none: not written down).
@@ -70,7 +70,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
     Library& operator=(const Library&) = delete;
   };
 
-  void openDevices();
+  // What waits for the first picture: the icon, the sound card and the gamepads.
+  void afterFirstPicture();
+  void putIcon();
 
   // SdlClock::Chores
   void takeEvents() override;
@@ -112,7 +114,13 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   bool watching_ = false;         // a replay: the player's keys do not reach the game
   Keyboard* keyboard_ = nullptr;  // the one the game last read
   TitleNotice notice_;
-  bool devicesOpen_ = false;  // the sound card and the gamepads
+  bool firstPictureShown_ = false;
+  std::vector<std::uint8_t> icon_;  // until it is on the window
+  int iconSize_ = 0;
+  // When the window's events were last taken, on the steady clock; a look within
+  // kFreshLookMicros of it is left out.
+  static constexpr std::int64_t kFreshLookMicros = 2000;
+  std::optional<std::int64_t> lastLook_;
   TitleStatus title_;
 };
 

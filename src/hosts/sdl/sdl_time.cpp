@@ -13,6 +13,8 @@ namespace {
 constexpr std::int64_t kLongestSleepMicros = 250000;
 // With a gamepad attached SDL must look at it itself; the program then naps in short steps.
 constexpr std::int64_t kPadNapMicros = 8000;
+// Sleeps no longer than a tick (and a little) do not look at the window meanwhile.
+constexpr std::int64_t kBlindSleepMicros = 60000;
 
 // The local time now, to the whole second.
 std::tm localNow() {
@@ -51,10 +53,6 @@ void SdlClock::sleep(std::int64_t steadyUntil) const {
 }
 
 void SdlClock::idleUntil(std::int64_t untilMicros) {
-  if (chores_ != nullptr) {
-    chores_->takeEvents();
-    chores_->showIfNeeded();
-  }
   // While paused the wall clock stands still: the window only waits for the player.
   std::int64_t steadyUntil = -1;
   if (untilMicros >= 0 && !pause_.paused()) {
@@ -65,7 +63,18 @@ void SdlClock::idleUntil(std::int64_t untilMicros) {
       steadyUntil = steadyUntil < 0 ? *change : std::min(steadyUntil, *change);
     }
   }
-  sleep(steadyUntil);
+  if (steadyUntil >= 0 && steadyUntil - steadyMicros() <= kBlindSleepMicros) {
+    // A short sleep, as between two ticks: the window's events wait for its end, when keys
+    // enter the game anyway. Every look at the window is a round of calls to the display.
+    SDL_Delay(static_cast<Uint32>((std::max<std::int64_t>(0, steadyUntil - steadyMicros()) + 999) /
+                                  1000));
+  } else {
+    if (chores_ != nullptr) {
+      chores_->takeEvents();
+      chores_->showIfNeeded();
+    }
+    sleep(steadyUntil);
+  }
   if (chores_ != nullptr) {
     chores_->takeEvents();
     chores_->showIfNeeded();
