@@ -365,7 +365,8 @@ void Screen::renderRgb(std::vector<std::uint8_t>& rgb) const {
   renderRgbRows(rgb, 0, kHeight);
 }
 
-void Screen::renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) const {
+void Screen::renderRgbRows(std::span<std::uint8_t> rgb, int first, int end, int left,
+                           int right) const {
   const int width = pixelWidth();
   const auto rowBytes = static_cast<std::size_t>(width) * 3;
   if (rgb.size() < rowBytes * kHeight) {
@@ -373,6 +374,8 @@ void Screen::renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) cons
   }
   first = std::clamp(first, 0, kHeight);
   end = std::clamp(end, first, kHeight);
+  left = std::clamp(left, 0, width);
+  right = std::clamp(right, left, width);
   auto put = [](std::uint8_t* out, const Rgb& colour) {
     out[0] = colour.r;
     out[1] = colour.g;
@@ -380,12 +383,14 @@ void Screen::renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) cons
   };
   const Rgb* palette = mode_ == kGraphicsMode ? kGraphicsPalette.data() : kFinePalette.data();
   const int mask = colourMask();
+  const int firstColumn = left / kCellSize;
+  const int endColumn = (right + kCellSize - 1) / kCellSize;
   for (int y = first; y < end; ++y) {
-    std::uint8_t* out = &rgb[at(y) * rowBytes];
     if (mode_ == kTextMode) {
       // A cell at a time: its glyph's row, lit in the foreground and dark in the background.
-      const Cell* cell = &cells_[at((y / kCellSize) * columns_)];
-      for (int column = 0; column < columns_; ++column, ++cell) {
+      std::uint8_t* out = &rgb[at(y) * rowBytes + at(firstColumn * kCellSize) * 3];
+      const Cell* cell = &cells_[at((y / kCellSize) * columns_ + firstColumn)];
+      for (int column = firstColumn; column < endColumn; ++column, ++cell) {
         const std::uint8_t bits = glyphRows(
             static_cast<unsigned char>(cell->ch))[static_cast<std::size_t>(y % kCellSize)];
         const Rgb& lit = kTextPalette[cell->foreground];
@@ -395,8 +400,9 @@ void Screen::renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) cons
         }
       }
     } else {
+      std::uint8_t* out = &rgb[at(y) * rowBytes + at(left) * 3];
       const std::uint8_t* pixel = &pixels_[at(y * width)];
-      for (int x = 0; x < width; ++x, out += 3) {
+      for (int x = left; x < right; ++x, out += 3) {
         put(out, palette[pixel[x] & mask]);
       }
     }

@@ -108,9 +108,11 @@ class Screen {
   std::vector<std::string> textRows() const;
   // The picture as the player sees it, pixelWidth() x 200, as 24-bit RGB, row after row.
   void renderRgb(std::vector<std::uint8_t>& rgb) const;
-  // The same for the pixel rows first..end-1 alone, into `rgb`, which already holds a whole
-  // picture of pixelWidth() x 200; the other rows are left as they are.
-  void renderRgbRows(std::span<std::uint8_t> rgb, int first, int end) const;
+  // The same for the pixel rows first..end-1 alone (and of them the pixels left..right-1, or
+  // on the text screen the cells that hold them), into `rgb`, which already holds a whole
+  // picture of pixelWidth() x 200; the other pixels are left as they are.
+  void renderRgbRows(std::span<std::uint8_t> rgb, int first, int end, int left = 0,
+                     int right = 640) const;
   // Rises with every change of what the screen shows.
   std::uint64_t version() const { return version_; }
   // The version() of the last change that reached pixel row y (0..199): the rows a picture

@@ -50,8 +50,10 @@ bool ScreenPicture::update(const Screen& screen, const std::optional<CursorMark>
   if (!outdated(screen, cursor) && width == width_) {
     return false;
   }
-  if (!taken_ || width != width_) {
+  if (!taken_ || width != width_ || screen.mode() != mode_) {
     screen.renderRgb(rgb_);
+    pixels_ = screen.pixels();
+    mode_ = screen.mode();
     if (cursor) {
       drawCursor(*cursor, rgb_, width);
     }
@@ -78,6 +80,31 @@ bool ScreenPicture::update(const Screen& screen, const std::optional<CursorMark>
       }
     }
   }
+  // On the graphics screens (which have no cursor) the pixel values tell what changed, a byte
+  // a pixel: only the pixels from the first that differs to the last are converted.
+  if (screen.mode() != Screen::kTextMode && !cursor_ && !cursor) {
+    version_ = screen.version();
+    const auto w = static_cast<std::size_t>(width);
+    bool any = false;
+    for (int y = 0; y < kHeight; ++y) {
+      if (!redo[static_cast<std::size_t>(y)]) {
+        continue;
+      }
+      const std::uint8_t* now = &screen.pixels()[static_cast<std::size_t>(y) * w];
+      std::uint8_t* was = &pixels_[static_cast<std::size_t>(y) * w];
+      const std::optional<std::pair<std::size_t, std::size_t>> differ = differingBytes(now, was, w);
+      if (!differ) {
+        continue;
+      }
+      std::memcpy(was + differ->first, now + differ->first, differ->second - differ->first);
+      const RowSpan span{static_cast<int>(differ->first), static_cast<int>(differ->second)};
+      screen.renderRgbRows(rgb_, y, y + 1, span.left, span.right);
+      changes_[static_cast<std::size_t>(y)] = span;
+      any = true;
+    }
+    return any;
+  }
+
   next_.resize(rgb_.size());
   for (int y = 0; y < kHeight;) {
     if (!redo[static_cast<std::size_t>(y)]) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The screen as a window or a page shows it: its picture in 24-bit RGB with the text cursor
-// over it, kept up to date by converting only the rows the screen says it drew on since, and
-// what the player would see differ after each update, row by row.
+// over it, kept up to date by converting only what changed in the rows the screen says it drew
+// on since, and what the player would see differ after each update, row by row.
 
 #include <cstdint>
 #include <optional>
@@ -29,7 +29,8 @@ class ScreenPicture {
   // width() x 200 pixels, three bytes each, row after row.
   const std::vector<std::uint8_t>& rgb() const { return rgb_; }
   int width() const { return width_; }
-  // What the last update changed: the whole picture (the first one, or a new width) ...
+  // What the last update changed: the whole picture (the first one, a new width or a new
+  // screen mode) ...
   bool whole() const { return whole_; }
   // ... or, one span a row, the pixels that differ from the picture before.
   const std::vector<RowSpan>& changes() const { return changes_; }
@@ -39,8 +40,10 @@ class ScreenPicture {
   std::uint64_t version_ = 0;
   std::optional<CursorMark> cursor_;
   int width_ = 0;
+  int mode_ = 0;
   std::vector<std::uint8_t> rgb_;
-  std::vector<std::uint8_t> next_;  // the rows taken again, before they are compared
+  std::vector<std::uint8_t> pixels_;  // the graphics screens' pixel values shown
+  std::vector<std::uint8_t> next_;    // the rows taken again, before they are compared
   bool whole_ = false;
   std::vector<RowSpan> changes_;
 };
