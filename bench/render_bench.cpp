@@ -58,7 +58,7 @@ void BM_RenderGraphics(benchmark::State& state) {
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderGraphics)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderGraphics)->Unit(benchmark::kMicrosecond)->Apply(takeTheFastest);
 
 void BM_RenderText(benchmark::State& state) {
   Screen screen;
@@ -71,7 +71,12 @@ void BM_RenderText(benchmark::State& state) {
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderText)->Arg(40)->Arg(80)->ArgName("columns")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderText)
+    ->Arg(40)
+    ->Arg(80)
+    ->ArgName("columns")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(takeTheFastest);
 
 // The picture without a graphics card: the screen to RGB, then blown up and smoothed into a
 // 1280x960 window, the whole frame.
@@ -104,7 +109,8 @@ BENCHMARK(BM_ScaleToWindow)
     ->Arg(40)
     ->Arg(80)
     ->ArgName("columns")
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(takeTheFastest);
 
 // The picture of one tick of play into a window of the given size, without a graphics card:
 // the rows the tick drew on converted again and compared, and the pixels that differ scaled
@@ -163,7 +169,8 @@ BENCHMARK(BM_PictureOfATick)
     ->Args({2560, 1600})
     ->ArgNames({"w", "h"})
     ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(takeTheFastest);
 
 }  // namespace
 }  // namespace vorlix::bench
