@@ -5,6 +5,9 @@
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox man-db \
                  clang libclang-rt-14-dev clang-format clang-tidy appstream lintian dpkg-dev
+# make bench: a sound server to measure the window's sound against (started there on a null
+# sink), and python3 to watch for the first picture.
+BENCH_PACKAGES := pulseaudio python3
 # The page: Debian's emscripten (its optimiser needs node-acorn) and Chromium for its tests.
 WEB_PACKAGES := emscripten node-acorn chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -100,9 +103,11 @@ $(BENCH_DIR)/build.ninja: | test-deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON
 
 bench: test-deps web-deps $(BENCH_DIR)/build.ninja
+	$(call install_missing,$(BENCH_PACKAGES))
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@if [ -x $(BENCH_DIR)/bench/vorlix_bench ]; then $(BENCH_DIR)/bench/vorlix_bench; fi
-	@if [ -f bench/desktop-cost.sh ]; then VORLIX_BIN=$(BENCH_DIR)/vorlix bash bench/desktop-cost.sh; fi
+	@if [ -f bench/desktop-cost.sh ]; then VORLIX_BIN=$(BENCH_DIR)/vorlix \
+	  VORLIX_FLOOR=$(BENCH_DIR)/bench/vorlix_floor bash bench/desktop-cost.sh; fi
 	$(MAKE) --no-print-directory web
 	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak
 	node bench/web-cost.mjs $(WEB_DIR) $(BENCH_DIR)/bench/vorlix_soak
