@@ -205,7 +205,7 @@ std::vector<PixelRect> SharpScaler::scaleChanged(const std::uint8_t* rgb, int wi
   }
   for (const PixelRect& rect : rects) {
     const auto from = static_cast<std::size_t>(rect.x);
-    const auto to = static_cast<std::size_t>(rect.x + rect.w);
+    const auto to = from + static_cast<std::size_t>(rect.w);
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
       const Tap& tap = rows_[static_cast<std::size_t>(y)];
       std::uint32_t* target = out + static_cast<std::size_t>(y) * outPitchPixels;
