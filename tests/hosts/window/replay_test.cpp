@@ -13,16 +13,12 @@
 
 #include "hosts/headless/headless_host.h"
 #include "support/scratch_directory.h"
+#include "support/file_bytes.h"
 
 namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class ReplayRecorderTest : public ::testing::Test {
  protected:
@@ -58,12 +54,12 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   const std::string header =
       "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n"
       "0 scores -\n";
-  EXPECT_EQ(readFile(path), header);
+  EXPECT_EQ(fileBytes(path), header);
   recorder.keysEntered(500, {Key{'a', 0}, Key{0, scan::kUp}});
   game.flow.livesLeft = 2;
   game.flow.ticks = 10;
   recorder.noticeGame(game, 900);  // still playing
-  EXPECT_EQ(readFile(path), header);
+  EXPECT_EQ(fileBytes(path), header);
   game.flow.livesLeft = -1;
   game.flow.score = 1250;
   game.flow.level = 3;
@@ -72,11 +68,11 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   recorder.noticeGame(game, 1200);  // the same game, seen again at the menu
   const std::string firstGame =
       header + "500 key a Up\n# game 1 ended at 1000: ABC score 1250 level 3 ticks 10\n";
-  EXPECT_EQ(readFile(path), firstGame);
+  EXPECT_EQ(fileBytes(path), firstGame);
   recorder.keysEntered(1500, {Key{'q', 0}});
-  EXPECT_EQ(readFile(path), firstGame);
+  EXPECT_EQ(fileBytes(path), firstGame);
   recorder.finish();
-  EXPECT_EQ(readFile(path), firstGame + "1500 key q\n");
+  EXPECT_EQ(fileBytes(path), firstGame + "1500 key q\n");
   EXPECT_EQ(errors.str(), "");
 }
 

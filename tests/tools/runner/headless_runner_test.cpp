@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/scratch_directory.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
   static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return vorlix::fileBytes(path);
   }
   void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -18,16 +18,12 @@
 #include "flow/game.h"
 #include "runner/runner.h"
 #include "support/scratch_directory.h"
+#include "support/file_bytes.h"
 
 namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct GameEnd {
   std::int64_t atMs = 0;
@@ -122,7 +118,7 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
   const std::unique_ptr<Game> owned(game);
 
   // Each game's end, as the replay's comments give it, becomes a snapshot of the headless run.
-  std::istringstream lines(readFile(replay));
+  std::istringstream lines(fileBytes(replay));
   std::string script;
   std::vector<GameEnd> ends;
   for (std::string line; std::getline(lines, line);) {
@@ -152,18 +148,18 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
   EXPECT_GT(ends.size(), 1u) << "seed " << seed;
   for (std::size_t i = 0; i < ends.size(); ++i) {
     const nlohmann::json state = nlohmann::json::parse(
-        readFile(headless.path() + "/game" + std::to_string(i + 1) + ".json"));
+        fileBytes(headless.path() + "/game" + std::to_string(i + 1) + ".json"));
     EXPECT_EQ(state["playerInitials"], ends[i].initials);
     EXPECT_EQ(state["score"], ends[i].score) << "game " << i + 1;
     EXPECT_EQ(state["level"], ends[i].level) << "game " << i + 1;
     EXPECT_EQ(state["ticks"], ends[i].ticks) << "game " << i + 1;
   }
-  const nlohmann::json last = nlohmann::json::parse(readFile(headless.path() + "/last.json"));
+  const nlohmann::json last = nlohmann::json::parse(fileBytes(headless.path() + "/last.json"));
   EXPECT_EQ(last["ticks"], game->flow.ticks);
   EXPECT_EQ(last["score"], game->flow.score);
   EXPECT_EQ(last["timeMs"], lastMs);
-  EXPECT_EQ(readFile(fs::path(headless.path()) / "game" / "VORLIX.HS"),
-            readFile(fs::path(window.path()) / "VORLIX.HS"));
+  EXPECT_EQ(fileBytes(fs::path(headless.path()) / "game" / "VORLIX.HS"),
+            fileBytes(fs::path(window.path()) / "VORLIX.HS"));
 }
 
 TEST(Replay, AWindowRunPlaysTheSameHeadless) {
