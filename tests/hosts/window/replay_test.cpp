@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "hosts/headless/headless_host.h"
-#include "support/scratch_directory.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/scratch_directory.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
-  static std::string read(const fs::path& path) {
-    return vorlix::fileBytes(path);
-  }
+  static std::string read(const fs::path& path) { return vorlix::fileBytes(path); }
   void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }

@@ -17,8 +17,8 @@
 #include "autoplay/autoplay.h"
 #include "flow/game.h"
 #include "runner/runner.h"
-#include "support/scratch_directory.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
