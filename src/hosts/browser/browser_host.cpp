@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 // The page's side (page.js).
@@ -29,18 +28,9 @@ namespace {
 constexpr int kMostPads = 4;
 constexpr int kPadReading = 4;
 
-std::tm localNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
 }  // namespace
 
-BrowserHost::BrowserHost()
-    : startLocal_(localNow()),
-      startSecondOfDay_(startLocal_.tm_hour * 3600 + startLocal_.tm_min * 60 + startLocal_.tm_sec) {
+BrowserHost::BrowserHost() : startLocal_(localNow()), startSecondOfDay_(secondOfDay(startLocal_)) {
   vorlixPageAttach(this);
 }
 

@@ -95,6 +95,17 @@ StartingScores startingScores(const std::string& directory) {
   return scores;
 }
 
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int secondOfDay(const std::tm& t) {
+  return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
 ReplayRecorder::ReplayRecorder(const ReplayStart& start, Trouble trouble)
     : trouble_(std::move(trouble)), folder_(start.folder) {
   if (::mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) {

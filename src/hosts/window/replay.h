@@ -34,6 +34,11 @@ struct ReplayStart {
 // The table a run starts from: the bytes of the file in `directory`, or none.
 StartingScores startingScores(const std::string& directory);
 
+// The local date and time now, to the whole second: when a run starts.
+std::tm localNow();
+// Seconds since midnight at `t`: the time of day the game's clock starts from.
+int secondOfDay(const std::tm& t);
+
 class ReplayRecorder {
  public:
   static constexpr int kKeptRuns = 100;
