@@ -126,6 +126,7 @@ mergeInto(LibraryManager.library, {
     var replayLink = document.getElementById('replay');
     if (replayLink) {
       replayLink.addEventListener('click', function(event) {
+        replayLink.blur();  // the keys are the game's again
         var path = page.ended ? page.replay : UTF8ToString(_vorlixHostFlushReplay(host));
         if (!path || !FS.analyzePath(path).exists) {
           event.preventDefault();
