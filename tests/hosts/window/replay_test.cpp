@@ -4,12 +4,12 @@
 #include "hosts/window/replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "hosts/headless/headless_host.h"
 #include "support/file_bytes.h"
@@ -39,7 +39,9 @@ class ReplayRecorderTest : public ::testing::Test {
 
   ScratchDirectory scratch{"vorlix-replays"};
   fs::path folder = fs::path(scratch.path()) / "replays";
-  std::ostringstream errors;
+  // What the recorder tells, a line each.
+  std::string errors;
+  ReplayRecorder::Trouble tell = [this](const std::string& line) { errors += line + "\n"; };
   HeadlessHost host;
   Platform platform{host};
   Game game{platform};
@@ -48,7 +50,7 @@ class ReplayRecorderTest : public ::testing::Test {
 // A kill at any moment leaves the replay up to the last game that ended; the rest follows at the
 // program's end.
 TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
-  ReplayRecorder recorder(start(), errors);
+  ReplayRecorder recorder(start(), tell);
   const fs::path path = recorder.path();
   EXPECT_EQ(path.filename(), "2026-12-23_14-02-07.replay");
   const std::string header =
@@ -72,8 +74,9 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   recorder.keysEntered(1500, {Key{'q', 0}});
   EXPECT_EQ(fileBytes(path), firstGame);
   recorder.finish();
-  EXPECT_EQ(fileBytes(path), firstGame + "1500 key q\n");
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(fileBytes(path), firstGame + "1500 key q
+");
+  EXPECT_EQ(errors, "");
 }
 
 TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
@@ -84,7 +87,7 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
   for (const char* kept : {"2024-05-05_10-00-00-high.replay", "notes.txt"}) {
     std::ofstream(folder / kept);
   }
-  ReplayRecorder recorder(start(), errors);
+  ReplayRecorder recorder(start(), tell);
   recorder.personalHigh();
   int ordinary = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -101,8 +104,8 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
 }
 
 TEST_F(ReplayRecorderTest, TwoRunsStartedInOneSecondKeepBothReplays) {
-  ReplayRecorder first(start(), errors);
-  ReplayRecorder second(start(), errors);
+  ReplayRecorder first(start(), tell);
+  ReplayRecorder second(start(), tell);
   EXPECT_EQ(fs::path(first.path()).filename(), "2026-12-23_14-02-07.replay");
   EXPECT_EQ(fs::path(second.path()).filename(), "2026-12-23_14-02-07-2.replay");
 }
@@ -111,13 +114,13 @@ TEST_F(ReplayRecorderTest, AFolderThatCannotTakeItCostsOneLineAndNothingElse) {
   std::ofstream(fs::path(scratch.path()) / "file");
   ReplayStart s = start();
   s.folder = (fs::path(scratch.path()) / "file" / "replays").string();
-  ReplayRecorder recorder(s, errors);
+  ReplayRecorder recorder(s, tell);
   recorder.keysEntered(10, {Key{'a', 0}});
   game.flow.livesLeft = -1;
   game.flow.ticks = 5;
   recorder.noticeGame(game, 20);
   recorder.finish();
-  const std::string said = errors.str();
+  const std::string said = errors;
   EXPECT_NE(said.find("vorlix: the replay is not kept: "), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
 }
@@ -129,6 +132,12 @@ TEST_F(ReplayRecorderTest, TheStartingTableIsTheFilesBytesOrNone) {
   const StartingScores scores = startingScores(scratch.path());
   EXPECT_FALSE(scores.absent);
   EXPECT_EQ(scores.bytes, bytes);
+#ifndef __EMSCRIPTEN__  // the browser's file system has no named pipes
+  // A named pipe nobody writes into in the table's place is not waited on, as the game does not.
+  fs::remove(fs::path(scratch.path()) / "VORLIX.HS");
+  ASSERT_EQ(::mkfifo((fs::path(scratch.path()) / "VORLIX.HS").c_str(), 0666), 0);
+  EXPECT_EQ(startingScores(scratch.path()), StartingScores{});
+#endif
 }
 
 }  // namespace

@@ -78,21 +78,22 @@ std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& 
                          *key);
     }
   };
-  std::ostringstream errors;
+  std::string errors;
   ReplayStart start;
   start.folder = data + "/replays";
   start.startLocal.tm_year = 126;
   start.startSecondOfDay = 12 * 3600;
   start.tickMicros = kTickMicros;
   start.scores = startingScores(data);
-  host->run.record(std::make_unique<ReplayRecorder>(start, errors));
+  host->run.record(std::make_unique<ReplayRecorder>(
+      start, [&errors](const std::string& line) { errors += line + "\n"; }));
   try {
     runProgram(*game);
   } catch (const NobodyPresses&) {
   } catch (const ProgramEnd&) {
   }
   host->run.finish();
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
   // The one replay in the folder (a run with a personal high is renamed to be kept).
   std::string path;
   for (const auto& entry : fs::directory_iterator(start.folder)) {
