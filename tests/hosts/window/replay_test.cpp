@@ -74,8 +74,7 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   recorder.keysEntered(1500, {Key{'q', 0}});
   EXPECT_EQ(fileBytes(path), firstGame);
   recorder.finish();
-  EXPECT_EQ(fileBytes(path), firstGame + "1500 key q
-");
+  EXPECT_EQ(fileBytes(path), firstGame + "1500 key q\n");
   EXPECT_EQ(errors, "");
 }
 
