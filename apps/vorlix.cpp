@@ -25,7 +25,8 @@ std::unique_ptr<vorlix::ReplayRecorder> recorder(const vorlix::Launch& launch,
   start.tickMicros = vorlix::kTickMicros;
   start.modelByte = modelByte;
   start.scores = vorlix::startingScores(launch.dataFolder.string());
-  return std::make_unique<vorlix::ReplayRecorder>(start, std::cerr);
+  return std::make_unique<vorlix::ReplayRecorder>(
+      start, [](const std::string& line) { std::cerr << line << '\n'; });
 }
 
 }  // namespace

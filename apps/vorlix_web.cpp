@@ -1,5 +1,5 @@
-// vorlix.html: the game in a web page, with sound, keyboard and gamepad; the high-score table is
-// kept in the browser.
+// vorlix.html: the game in a web page, with sound, keyboard and gamepad; the high-score table and
+// the replays of the runs are kept in the browser.
 
 #include <cstdio>
 #include <string>
@@ -60,6 +60,7 @@ int main() {
     Platform platform(host, BrowserHost::kFilesFolder);
     Game g(platform);
     host.setStateProbe([&g] { return gameState(g); });
+    host.setGame(&g);
     runProgram(g);
   } catch (const ProgramEnd&) {
     status = 0;
@@ -68,6 +69,7 @@ int main() {
     status = 1;
   }
   host.setStateProbe(nullptr);
+  host.setGame(nullptr);
   host.ended(status);
   return status;
 }

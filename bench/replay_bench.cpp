@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,14 +11,14 @@
 #include "bench_support.h"
 #include "hosts/script/script.h"
 #include "runner/runner.h"
+#include "support/file_bytes.h"
 
 namespace vorlix::bench {
 namespace {
 
 void BM_ReplayedWindowRun(benchmark::State& state) {
   const std::string replay = VORLIX_SOURCE_DIR "/bench/replays/three-minutes.replay";
-  std::ifstream in(replay, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const std::string text = fileBytes(replay);
   const auto parsed = parseScript(text);
   if (text.empty() || !std::holds_alternative<Script>(parsed) ||
       std::get<Script>(parsed).events.empty()) {

@@ -21,6 +21,7 @@
 
 #include "flow/game.h"
 #include "hosts/headless/headless_host.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -47,11 +48,6 @@ std::string bytesOf(const vorlix::HighScoreTable& table) {
              std::to_string(r.level) + "\r\n";
   }
   return bytes + "\x1a";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A game in `dir` with the player signed in and their row marked, as after the menu's showing.
@@ -132,7 +128,7 @@ int main(int argc, char** argv) {
     ::waitpid(child, &status, 0);
 
     // One whole table: the player's best as the file holds it, and every other byte to match.
-    const std::string bytes = readFile(file);
+    const std::string bytes = vorlix::fileBytes(file);
     const std::size_t at = bytes.find(std::string("\"") + kPlayer + "\",");
     const float found = at == std::string::npos ? -1 : std::stof(bytes.substr(at + 6));
     if (found < best || bytes != bytesOf(tableWith(found))) {
@@ -144,7 +140,8 @@ int main(int argc, char** argv) {
 
     // The next save works and clears what the killed one left.
     best = found + 1;
-    if (!Session(scratch.path()).saveBest(best) || readFile(file) != bytesOf(tableWith(best))) {
+    if (!Session(scratch.path()).saveBest(best) ||
+        vorlix::fileBytes(file) != bytesOf(tableWith(best))) {
       std::printf("FAILED in round %d: the save after the kill did not work\n", round);
       return 1;
     }

@@ -36,6 +36,29 @@ use_scratch_home() {
   mkdir -p "$HOME"
 }
 
+# await_window_picture WINDOW PICTURE SECONDS: waits until the window, brought down to the
+# screen's own pixels, shows the runner's PICTURE (at most SECONDS); fails the check otherwise.
+await_window_picture() {
+  local deadline=$((SECONDS + $3))
+  until import -window "$1" "$work/shot.png" 2>/dev/null &&
+    convert "$work/shot.png" -sample '320x200!' "$work/small.png" &&
+    [ "$(compare -metric AE -fuzz 12% "$work/small.png" "$2" null: 2>&1 | cut -d' ' -f1)" -lt 64 ] \
+      2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || { echo "FAIL: the window never showed $2"; exit 1; }
+    sleep 0.2
+  done
+}
+
+# await_title WINDOW TITLE SECONDS: waits until the window's title is TITLE.
+await_title() {
+  local deadline=$((SECONDS + $3))
+  until [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; do
+    [ $SECONDS -lt $deadline ] ||
+      { echo "FAIL: the title is '$(xdotool getwindowname "$1")', not '$2'"; exit 1; }
+    sleep 0.1
+  done
+}
+
 # skip_without_display: for the checks, which skip (exit 0) only when Xvfb cannot start here.
 skip_without_display() {
   echo "SKIP: Xvfb cannot start here:"

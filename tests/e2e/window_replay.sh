@@ -38,18 +38,10 @@ game_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^VORLIX$' | head -1)
 [ -n "$window" ] || { cat "$work/game.log"; fail "no window titled VORLIX"; }
 xdotool windowfocus "$window" 2>/dev/null || true
-title() { xdotool getwindowname "$window" 2>/dev/null; }
 # The mean brightness of the window's picture, 0 to 1.
 brightness() { import -window "$window" "$work/b.png" 2>/dev/null && convert "$work/b.png" -colorspace Gray -format '%[fx:mean]' info:; }
 
-deadline=$((SECONDS + 15))
-until import -window "$window" "$work/shot.png" 2>/dev/null &&
-  convert "$work/shot.png" -sample '320x200!' "$work/small.png" &&
-  [ "$(compare -metric AE -fuzz 12% "$work/small.png" "$work/ref/prompt.png" null: 2>&1 |
-    cut -d' ' -f1)" -lt 64 ] 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "the window never showed the initials prompt"
-  sleep 0.2
-done
+await_window_picture "$window" "$work/ref/prompt.png" 15
 
 xdotool type --delay 60 'abc'
 xdotool key Return
@@ -72,21 +64,13 @@ sleep 0.5
 # A pause in play: the title says so and the picture dims; the key that goes on is the window's.
 lit=$(brightness)
 xdotool key Pause
-deadline=$((SECONDS + 5))
-until [ "$(title)" = "VORLIX - paused" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the title does not say paused: $(title)"
-  sleep 0.1
-done
+await_title "$window" "VORLIX - paused" 5
 sleep 1
 dim=$(brightness)
 python3 -c "import sys; sys.exit(0 if $dim < 0.7 * $lit else 1)" ||
   fail "the paused picture is not dimmed ($dim against $lit)"
 xdotool key Pause
-deadline=$((SECONDS + 5))
-until [ "$(title)" = "VORLIX" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the title still says paused: $(title)"
-  sleep 0.1
-done
+await_title "$window" "VORLIX" 5
 
 # Every man runs into the seeker; the replay says when the game has ended.
 replay() { ls "$work/data/replays/"*.replay 2>/dev/null | head -1; }

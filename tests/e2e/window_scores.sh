@@ -40,14 +40,7 @@ window=$(timeout 20 xdotool search --sync --name '^VORLIX$' | head -1)
 xdotool windowfocus "$window" 2>/dev/null || true
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 
-deadline=$((SECONDS + 15))
-until import -window "$window" "$work/shot.png" 2>/dev/null &&
-  convert "$work/shot.png" -sample '320x200!' "$work/small.png" &&
-  [ "$(compare -metric AE -fuzz 12% "$work/small.png" "$work/ref/prompt.png" null: 2>&1 |
-    cut -d' ' -f1)" -lt 64 ] 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "the window never showed the initials prompt"
-  sleep 0.2
-done
+await_window_picture "$window" "$work/ref/prompt.png" 15
 
 # sign_in_and_play: signs in as ME, plays a game in which the man runs to the seeker (each
 # screen is started by the same key that steers him), and waits for the window's title to be

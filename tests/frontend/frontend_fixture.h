@@ -19,6 +19,7 @@
 
 #include "flow/game.h"
 #include "hosts/headless/headless_host.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace vorlix::testing {
@@ -72,10 +73,7 @@ class FrontEndTest : public ::testing::Test {
     std::ofstream out(hsPath(), std::ios::binary | std::ios::trunc);
     out << bytes;
   }
-  std::string readHs() const {
-    std::ifstream in(hsPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string readHs() const { return fileBytes(hsPath()); }
   // Every entry of the game's directory, to see that no temporary file is left behind.
   std::set<std::string> dirEntries() const {
     std::set<std::string> names;

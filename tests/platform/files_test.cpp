@@ -17,6 +17,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "platform/platform.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace vorlix {
@@ -42,10 +43,7 @@ class FilesTest : public ::testing::Test {
   void put(const std::string& bytes, const std::string& name = "VORLIX.HS") const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
-  std::string get(const std::string& name = "VORLIX.HS") const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string get(const std::string& name = "VORLIX.HS") const { return fileBytes(path(name)); }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {

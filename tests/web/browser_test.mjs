@@ -1,8 +1,9 @@
 // The page in Debian's Chromium: the menu, the signed-in table and the first board are the
 // pictures vorlix-headless takes of the same keys, pixel for pixel, and the canvas shows them;
-// keys move the man; the Pause key and a hidden page stop the game's clock; a game's table is
-// there again after a reload; quitting ends the page cleanly. Every wait is for the game's
-// state, read through the page's test hook, never for a length of time.
+// keys move the man; the Pause key and a hidden page stop the game's clock; the run's replay
+// plays again in vorlix-headless to the same table; a game's table and replay are there again
+// after a reload; quitting ends the page cleanly. Every wait is for the game's state, read
+// through the page's test hook, never for a length of time.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -179,6 +180,37 @@ try {
   const table = (await state(page)).game.highScores[0];
   check(table[0] === 'ABC' && table[1] >= 50, 'the game\'s result is in the table');
 
+  // The run was written down as it went, beside the table: the game is in its replay as soon as
+  // it is over, and the replay goes to the browser's storage. Played again by vorlix-headless it
+  // leaves the same table, byte for byte.
+  const replay = (await state(page)).replay;
+  check(/^\/vorlix\/replays\/\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-high)?\.replay$/.test(replay),
+        `the run is written down (${replay})`);
+  const readReplay = `FS.readFile(${JSON.stringify(replay)}, { encoding: 'utf8' })`;
+  await page.waitFor(`${readReplay}.includes('\\n# game 1 ended at ')`, 'the game in the replay');
+  await page.waitFor('!Module.vorlixFiles.writing', 'the replay to be kept');
+  const replayText = await page.evaluate(readReplay);
+  const pageTable = Buffer.from(await page.evaluate(
+      'btoa(String.fromCharCode.apply(null, FS.readFile("/vorlix/VORLIX.HS")))'), 'base64');
+  fs.writeFileSync(path.join(scratch, 'page.replay'), replayText);
+  fs.mkdirSync(path.join(scratch, 'again'));
+  execFileSync(headless, ['--dir', 'again', 'page.replay'], { cwd: scratch });
+  const headlessTable = fs.readFileSync(path.join(scratch, 'again', 'VORLIX.HS'));
+  check(pageTable.length > 0 && headlessTable.equals(pageTable),
+        `the replay played headless leaves the page's table (${headlessTable.length} and ` +
+        `${pageTable.length} bytes)`);
+  // The help line's link hands over the newest replay.
+  const linked = await page.evaluate(`(async () => {
+    const link = document.getElementById('replay');
+    const stay = (event) => event.preventDefault();
+    window.addEventListener('click', stay);
+    link.click();
+    window.removeEventListener('click', stay);
+    return { name: link.download, text: await (await fetch(link.href)).text() };
+  })()`);
+  check(replay.endsWith('/' + linked.name) && linked.text.startsWith(replayText),
+        `the help line's link gives the replay (${linked.name})`);
+
   // After a reload the table is read from the browser again.
   await page.reload();
   await page.waitFor(`${hook} && Module.vorlixTest.state().waitingFor === 'key'`, 'the menu again');
@@ -188,6 +220,10 @@ try {
   const again = (await state(page)).game.highScores;
   check(again[0][0] === 'ABC' && again[0][1] === table[1] && again[1][0] === 'XYZ',
         `the table is there after a reload (${JSON.stringify(again.slice(0, 2))})`);
+  check(await page.evaluate(`FS.analyzePath(${JSON.stringify(replay)}).exists && ` +
+                            `${readReplay}.startsWith(${JSON.stringify(replayText)})`) &&
+        (await state(page)).replay !== replay,
+        'the first run\'s replay is there after a reload, and the new run has its own');
 
   // A write to IndexedDB that fails is told under the game, not in its picture.
   const pictureBefore = await picture(page);

@@ -3,7 +3,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
+#include <memory>
 
 // The page's side (page.js).
 extern "C" {
@@ -22,13 +23,6 @@ namespace vorlix {
 
 namespace {
 
-int localSecondOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
-
 // The most gamepads the page reads, and what it writes for each: its index, its buttons as
 // bits, the left stick's two axes in ten-thousandths.
 constexpr int kMostPads = 4;
@@ -36,7 +30,7 @@ constexpr int kPadReading = 4;
 
 }  // namespace
 
-BrowserHost::BrowserHost() : startSecondOfDay_(localSecondOfDay()) {
+BrowserHost::BrowserHost() : startLocal_(localNow()), startSecondOfDay_(secondOfDay(startLocal_)) {
   vorlixPageAttach(this);
 }
 
@@ -44,12 +38,13 @@ BrowserHost::~BrowserHost() = default;
 
 void BrowserHost::ended(int status) {
   waitingFor_ = "nothing";
+  run_.finish();
   vorlixPageEnded(status);
 }
 
 // ---------------------------------------------------------------- time
 
-std::int64_t BrowserHost::micros() {
+std::int64_t BrowserHost::steadyMicros() {
   return static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
 }
 
@@ -71,36 +66,37 @@ void BrowserHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& 
       waitingFor_ = "sound";
       break;
   }
-  clock_.waitUntil(why, untilMicros, keyboard, *this);
+  takeEvents();
+  show();
+  run_.waitUntil(why, untilMicros, keyboard);
+  show();
 }
 
 void BrowserHost::endTick() {
   waitingFor_ = "tick";
-  clock_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr, *this);
+  takeEvents();
+  show();
+  run_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr);
 }
 
 // ---------------------------------------------------------------- pause
 
 void BrowserHost::togglePause() {
-  if (clock_.paused()) {
-    clock_.resume();
-  } else {
-    clock_.pause();
-  }
+  wall_.pauseKey();
   pauseChanged();
 }
 
 void BrowserHost::visibilityChanged(bool hidden) {
   // A hidden page pauses a game in play, as a window that loses the focus does; it stays
   // paused until the player comes back and plays on.
-  if (hidden && clock_.inPlay() && !clock_.paused()) {
-    clock_.pause();
+  if (hidden) {
+    wall_.lostFocus(platform_ != nullptr && platform_->screen().mode() != Screen::kTextMode);
     pauseChanged();
   }
 }
 
 void BrowserHost::pauseChanged() {
-  vorlixPagePaused(clock_.paused() ? 1 : 0);
+  vorlixPagePaused(wall_.paused() ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- input
@@ -114,26 +110,38 @@ int BrowserHost::keyDown(const PageKey& press, bool pauseKey) {
     }
     return kTaken;
   }
-  PageKey key = press;
+  PageKey page = press;
   // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
-  key.lineEditing = platform_ != nullptr && platform_->screen().mode() == Screen::kTextMode &&
-                    platform_->keyboard().empty() && arrived_.empty();
-  const PageKeyOutcome outcome = pageKeyDown(key);
+  page.lineEditing = platform_ != nullptr && platform_->screen().mode() == Screen::kTextMode &&
+                     platform_->keyboard().empty() && !run_.clock().hasPressedKeys() &&
+                     arrived_.empty();
+  const PageKeyOutcome outcome = pageKeyDown(page);
   if (outcome.toggleFullscreen) {
     return kTaken | kFullscreen;
   }
-  if (clock_.paused()) {
-    // The key that plays on is the page's, not the game's.
-    if (!press.repeat) {
-      togglePause();
+  if (wall_.paused()) {
+    // Any key plays on; that key is the page's, not the game's.
+    if (!press.repeat && wall_.keyTakenByPause()) {
+      pauseChanged();
     }
     return kTaken;
   }
-  arrived_.insert(arrived_.end(), outcome.keys.begin(), outcome.keys.end());
+  for (const Key& k : outcome.keys) {
+    key(k);
+  }
   return outcome.taken ? kTaken : 0;
 }
 
-void BrowserHost::takeEvents(Keyboard* keyboard) {
+void BrowserHost::key(const Key& key) {
+  if (!filesReady_) {
+    arrived_.push_back(key);  // the game takes keys only once its files are read
+    return;
+  }
+  run_.clock().keyPressed(key);
+  ++keysTaken_;
+}
+
+void BrowserHost::takeEvents() {
   int readings[kMostPads * kPadReading];
   const int count = vorlixPageReadPads(readings, kMostPads);
   std::vector<int> seen;
@@ -142,8 +150,13 @@ void BrowserHost::takeEvents(Keyboard* keyboard) {
     seen.push_back(r[0]);
     const std::vector<Key> keys =
         pads_.read(r[0], static_cast<std::uint32_t>(r[1]), r[2] / 10000.0, r[3] / 10000.0);
-    if (!clock_.paused()) {
-      arrived_.insert(arrived_.end(), keys.begin(), keys.end());
+    // A press while paused plays on, as a key does, and is the page's.
+    if (!keys.empty() && wall_.keyTakenByPause()) {
+      pauseChanged();
+      continue;
+    }
+    for (const Key& k : keys) {
+      key(k);
     }
   }
   for (const int pad : padsSeen_) {
@@ -153,25 +166,49 @@ void BrowserHost::takeEvents(Keyboard* keyboard) {
   }
   padsSeen_ = std::move(seen);
 
-  // Keys wait until the page has read the game's files.
-  filesReady_ = filesReady_ || vorlixPageFilesReady() != 0;
-  if (filesReady_) {
-    for (const Key& key : arrived_) {
-      if (keyboard != nullptr) {
-        keyboard->push(key);  // a full buffer drops the key, as on the PC
-        ++keysTaken_;
-      }
-    }
-    arrived_.clear();
+  if (!filesReady_ && platform_ != nullptr && vorlixPageFilesReady() != 0) {
+    startRun();
   }
-  if (redrawAsked_ && picture_.redraw()) {
-    draw();
+  // A game written down in the replay goes to the browser's storage with the table.
+  if (const ReplayRecorder* recorder = run_.recorder();
+      recorder != nullptr && recorder->writes() != replayWritesKept_) {
+    replayWritesKept_ = recorder->writes();
+    vorlixPageKeepFiles();
   }
-  redrawAsked_ = false;
+}
+
+void BrowserHost::startRun() {
+  filesReady_ = true;
+  ReplayStart start;
+  start.folder = std::string(kFilesFolder) + "/" + std::string(kReplaysFolderName);
+  start.startLocal = startLocal_;
+  start.startSecondOfDay = startSecondOfDay_;
+  start.tickMicros = kTickMicros;
+  start.modelByte = platform_->readModelByte();
+  start.scores = startingScores(kFilesFolder);
+  // Told in the browser's console, as a window tells it on standard error.
+  run_.record(std::make_unique<ReplayRecorder>(
+      start, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+  std::vector<Key> keys;
+  keys.swap(arrived_);
+  for (const Key& k : keys) {
+    key(k);
+  }
+}
+
+std::string BrowserHost::replayPath() const {
+  return run_.recorder() != nullptr ? run_.recorder()->path() : "";
+}
+
+const std::string& BrowserHost::flushReplay() {
+  run_.finish();
+  replayPath_ = replayPath();
+  return replayPath_;
 }
 
 void BrowserHost::pollInput(Keyboard& keyboard) {
-  takeEvents(&keyboard);
+  takeEvents();
+  run_.pollInput(keyboard);
 }
 
 // ---------------------------------------------------------------- picture
@@ -225,9 +262,10 @@ void BrowserHost::toneScheduled(const Tone& tone) {
 const std::int16_t* BrowserHost::renderSound(int samples) {
   const auto n = static_cast<std::size_t>(std::max(samples, 0));
   samples_.assign(n, 0);
-  // Paused, the timeline stands still and so does the sound.
-  if (synth_ && !clock_.paused()) {
-    synth_->render(playback_->nextBuffer(clock_.nowMicros(), n), samples_);
+  // The sound follows the timeline where the wall clock stands on it; paused, the timeline
+  // stands still and the speaker is silent.
+  if (synth_ && !wall_.paused()) {
+    synth_->render(playback_->nextBuffer(run_.clock().wallTimelineMicros(), n), samples_);
     soundingSamples_ += static_cast<std::uint64_t>(
         std::count_if(samples_.begin(), samples_.end(), [](std::int16_t s) { return s != 0; }));
   }
@@ -237,6 +275,7 @@ const std::int16_t* BrowserHost::renderSound(int samples) {
 // ---------------------------------------------------------------- files
 
 void BrowserHost::scoresSaved(std::string_view failure) {
+  run_.scoresSaved(failure);
   if (failure.empty()) {
     vorlixPageKeepFiles();
     return;
@@ -251,13 +290,14 @@ const std::string& BrowserHost::state() {
   state_ = "{\"waitingFor\":\"";
   state_ += waitingFor_;
   state_ += "\",\"paused\":";
-  state_ += clock_.paused() ? "true" : "false";
-  state_ += ",\"nowMicros\":" + std::to_string(clock_.nowMicros());
+  state_ += wall_.paused() ? "true" : "false";
+  state_ += ",\"nowMicros\":" + std::to_string(run_.nowMicros());
   state_ += ",\"frames\":" + std::to_string(picture_.frames());
   state_ += ",\"keysTaken\":" + std::to_string(keysTaken_);
   state_ += ",\"sound\":";
   state_ += synth_ ? "true" : "false";
   state_ += ",\"soundingSamples\":" + std::to_string(soundingSamples_);
+  state_ += ",\"replay\":\"" + replayPath() + "\"";
   if (platform_ != nullptr) {
     state_ += ",\"screenMode\":" + std::to_string(platform_->screen().mode());
     state_ += ",\"tones\":" + std::to_string(platform_->toneLog().size());
@@ -306,6 +346,10 @@ EMSCRIPTEN_KEEPALIVE void vorlixHostSoundStart(BrowserHost* host, int sampleRate
 
 EMSCRIPTEN_KEEPALIVE const std::int16_t* vorlixHostSound(BrowserHost* host, int samples) {
   return host->renderSound(samples);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vorlixHostFlushReplay(BrowserHost* host) {
+  return host->flushReplay().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vorlixHostState(BrowserHost* host) {

@@ -1,28 +1,34 @@
 #pragma once
 
 // The page's backend: the picture on a canvas, keys from the keyboard and gamepads, the
-// speaker through WebAudio, and real time paced in ticks that sleep in the browser. The page
-// (page.js) calls the functions below it as its events arrive; what the player sees outside
-// the game's picture (a pause, a failed save, the end) the page shows beside it.
+// speaker through WebAudio, and the game's timeline paced by real time in sleeps that let the
+// browser run, the same timeline as in the window and the scripted runs. Every run is written
+// down as a replay beside the table. The page (page.js) calls the functions below it as its
+// events arrive; what the player sees outside the game's picture (a pause, a failed save, the
+// end) the page shows beside it.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hosts/web/page_clock.h"
+#include "flow/game.h"
 #include "hosts/web/page_input.h"
 #include "hosts/web/page_picture.h"
+#include "hosts/web/page_wall.h"
 #include "hosts/window/synth.h"
+#include "hosts/window/window_run.h"
 #include "platform/platform.h"
 
 namespace vorlix {
 
-class BrowserHost : public Host, private PageClock::Wall, private PageClock::Chores {
+class BrowserHost : public Host, private PageWall::Browser {
  public:
-  // Files are kept in this folder, which the page keeps in the browser's IndexedDB.
+  // Files are kept in this folder, which the page keeps in the browser's IndexedDB; the
+  // replays in its replays folder.
   static constexpr const char* kFilesFolder = "/vorlix";
 
   // Takes the page's events from here on.
@@ -33,11 +39,13 @@ class BrowserHost : public Host, private PageClock::Wall, private PageClock::Cho
 
   // What the page's test hook reads of the game, as JSON members made by the program.
   void setStateProbe(std::function<std::string()> probe) { probe_ = std::move(probe); }
+  // The game the run plays, looked at for the ends of games (none: it is gone).
+  void setGame(const Game* game) { run_.setGame(game); }
   // The program ended, with `status` (0: the player quit).
   void ended(int status);
 
   // Host
-  std::int64_t nowMicros() override { return clock_.nowMicros(); }
+  std::int64_t nowMicros() override { return run_.nowMicros(); }
   int startSecondOfDay() override { return startSecondOfDay_; }
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
@@ -59,30 +67,40 @@ class BrowserHost : public Host, private PageClock::Wall, private PageClock::Cho
   void startSound(int sampleRate, int samples);
   // The next `samples` of sound, 16-bit.
   const std::int16_t* renderSound(int samples);
+  // The page goes away, or the player asks for the replay: what it still holds back is
+  // written. Returns the replay's file (empty when the run is not written down).
+  const std::string& flushReplay();
   // The picture last drawn, for the test hook.
   const PagePicture& picture() const { return picture_; }
   // The test hook's reading: the host's state and the game's, as one JSON object.
   const std::string& state();
 
  private:
-  // PageClock::Wall
-  std::int64_t micros() override;
+  // PageWall::Browser
+  std::int64_t steadyMicros() override;
   void sleep(std::int64_t micros) override;
-  // PageClock::Chores
-  void takeEvents(Keyboard* keyboard) override;
+  void takeEvents() override;
   void show() override;
 
+  // A key for the game: it enters the timeline, once the page has read the game's files.
+  void key(const Key& key);
+  // Once the page has read the game's files: the replay starts, with the table as read.
+  void startRun();
+  // The replay's file; empty before the run is written down.
+  std::string replayPath() const;
   void draw();
   void pauseChanged();
 
-  PageClock clock_{*this};
+  PageWall wall_{*this};
+  WindowRun run_{wall_, kTickMicros};
+  std::tm startLocal_{};
   int startSecondOfDay_ = 0;
   PagePicture picture_;
   PagePads pads_;
   std::vector<int> padsSeen_;
-  std::vector<Key> arrived_;  // keys not yet taken into the keyboard buffer
-  bool redrawAsked_ = false;
+  std::vector<Key> arrived_;  // keys that came before the page had read the game's files
   bool filesReady_ = false;
+  std::uint64_t replayWritesKept_ = 0;
   const char* waitingFor_ = "start";
   std::optional<ToneSynth> synth_;
   std::optional<PlaybackClock> playback_;
@@ -91,6 +109,7 @@ class BrowserHost : public Host, private PageClock::Wall, private PageClock::Cho
   std::uint64_t keysTaken_ = 0;
   std::function<std::string()> probe_;
   std::string state_;
+  std::string replayPath_;  // as flushReplay last gave it
 };
 
 }  // namespace vorlix

@@ -1,4 +1,5 @@
-// The page's files: the folder the game keeps its files in lives in the browser's IndexedDB.
+// The page's files: the folder the game keeps its files in (the table, the replays) lives in the
+// browser's IndexedDB.
 // It is read before the game starts and written back after every change to a file in it and
 // when the page goes away. A failure is told in the page, beside the game.
 
@@ -6,9 +7,9 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var folder = '/vorlix';
   // ready: the folder has been read (or cannot be); the game takes no key before, so it
-  // cannot reach the table before the table is there.
-  var files = Module['vorlixFiles'] = {kept: 0, failures: 0, loaded: false, ready: false};
-  var writing = false;
+  // cannot reach the table before the table is there. writing: a write is under way.
+  var files = Module['vorlixFiles'] = {kept: 0, failures: 0, loaded: false, ready: false,
+                                       writing: false};
   var again = false;
 
   function note(text) {
@@ -22,11 +23,11 @@ Module['preRun'].push(function() {
     if (!files.loaded) {
       return;
     }
-    if (writing) {
+    if (files.writing) {
       again = true;
       return;
     }
-    writing = true;
+    files.writing = true;
     try {
       FS.syncfs(false, done);
     } catch (e) {
@@ -34,7 +35,7 @@ Module['preRun'].push(function() {
     }
   }
   function done(error) {
-    writing = false;
+    files.writing = false;
     if (error) {
       files.failures++;
       note('The high-score table could not be kept in this browser (' +

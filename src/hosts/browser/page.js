@@ -115,10 +115,30 @@ mergeInto(LibraryManager.library, {
       }
     });
     window.addEventListener('pagehide', function() {
+      if (!page.ended) {
+        _vorlixHostFlushReplay(host);
+      }
       if (Module['vorlixKeepFiles']) {
         Module['vorlixKeepFiles']();
       }
     });
+    // The newest replay, written up to now, as a file to download.
+    var replayLink = document.getElementById('replay');
+    if (replayLink) {
+      replayLink.addEventListener('click', function(event) {
+        replayLink.blur();  // the keys are the game's again
+        var path = page.ended ? page.replay : UTF8ToString(_vorlixHostFlushReplay(host));
+        if (!path || !FS.analyzePath(path).exists) {
+          event.preventDefault();
+          return;
+        }
+        if (replayLink.href.indexOf('blob:') === 0) {
+          URL.revokeObjectURL(replayLink.href);
+        }
+        replayLink.href = URL.createObjectURL(new Blob([FS.readFile(path)], {type: 'text/plain'}));
+        replayLink.download = path.substring(path.lastIndexOf('/') + 1);
+      });
+    }
     window.addEventListener('gamepadconnected', function() {
       page.padsSeen = true;
     });
@@ -250,6 +270,7 @@ mergeInto(LibraryManager.library, {
   vorlixPageEnded: function(status) {
     var page = Module['vorlixPage'];
     page.finalState = UTF8ToString(_vorlixHostState(page.host));
+    page.replay = JSON.parse(page.finalState).replay;
     page.finalPicture = Module['vorlixTest'].picture();
     page.ended = true;
     page.status = status;

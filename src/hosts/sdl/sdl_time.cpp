@@ -3,7 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <ctime>
+
+#include "hosts/window/replay.h"
 
 namespace vorlix {
 
@@ -16,18 +17,10 @@ constexpr std::int64_t kPadNapMicros = 8000;
 // Sleeps no longer than a tick (and a little) do not look at the window meanwhile.
 constexpr std::int64_t kBlindSleepMicros = 60000;
 
-// The local time now, to the whole second.
-std::tm localNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
 }  // namespace
 
 SdlClock::SdlClock() : start_(std::chrono::steady_clock::now()), startLocal_(localNow()) {
-  startSecondOfDay_ = startLocal_.tm_hour * 3600 + startLocal_.tm_min * 60 + startLocal_.tm_sec;
+  startSecondOfDay_ = secondOfDay(startLocal_);
 }
 
 std::int64_t SdlClock::steadyMicros() const {

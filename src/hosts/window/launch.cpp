@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "flow/game.h"
+#include "hosts/window/replay.h"
 
 namespace vorlix {
 
@@ -50,7 +51,7 @@ std::optional<std::string> prepareReplay(const std::string& path,
 }  // namespace
 
 std::filesystem::path replaysFolder(const std::filesystem::path& dataFolder) {
-  return dataFolder / "replays";
+  return dataFolder / kReplaysFolderName;
 }
 
 LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environment& env,

@@ -1,24 +1,24 @@
 #include "hosts/window/replay.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <utility>
 
 #include "hosts/script/text.h"
+
+// Plain system calls rather than the standard library's files and streams: the page carries
+// this code too, and every byte of it goes over the wire.
 
 namespace vorlix {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kSuffix = ".replay";
 constexpr std::string_view kKeptSuffix = "-high.replay";
@@ -26,20 +26,25 @@ constexpr std::string_view kKeptSuffix = "-high.replay";
 // carry more of it.
 constexpr std::size_t kLongestTable = std::size_t{1} << 20;
 
-// The oldest ordinary runs go, so that with the new one `kept` remain.
-void makeRoom(const fs::path& folder, int kept) {
-  std::error_code error;
+// The oldest ordinary runs go, so that with the new one `kept` remain. (Usually one goes or
+// none: the oldest is looked for rather than every name sorted.)
+void makeRoom(const std::string& folder, int kept) {
   std::vector<std::string> runs;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(kSuffix) && !name.ends_with(kKeptSuffix)) {
-      runs.push_back(name);
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name.ends_with(kSuffix) && !name.ends_with(kKeptSuffix)) {
+        runs.emplace_back(name);
+      }
     }
+    ::closedir(dir);
   }
-  std::sort(runs.begin(), runs.end());  // the names sort by date and time
-  const auto keep = static_cast<std::size_t>(std::max(0, kept - 1));
-  for (std::size_t i = 0; i + keep < runs.size(); ++i) {
-    fs::remove(folder / runs[i], error);
+  while (!runs.empty() && static_cast<int>(runs.size()) >= kept) {
+    // The names sort by date and time.
+    const auto oldest = std::min_element(runs.begin(), runs.end());
+    ::unlink((folder + "/" + *oldest).c_str());
+    std::swap(*oldest, runs.back());
+    runs.pop_back();
   }
 }
 
@@ -50,34 +55,65 @@ std::string baseName(const std::tm& t) {
   return name;
 }
 
+std::string errorText(int error) {
+  return std::strerror(error);
+}
+
 }  // namespace
 
 StartingScores startingScores(const std::string& directory) {
   StartingScores scores;
-  const fs::path file =
-      (directory.empty() ? fs::path(".") : fs::path(directory)) / kHighScoreFileName;
-  std::error_code error;
-  if (!fs::exists(file, error)) {
+  const std::string file =
+      (directory.empty() ? std::string(".") : directory) + "/" + std::string(kHighScoreFileName);
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) {
     scores.absent = true;
     return scores;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes(kLongestTable);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  scores.bytes.assign(bytes.data(), static_cast<std::size_t>(in.gcount()));
+  // Only a plain file is read, as the game reads it: nothing waits on a pipe in its place.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return scores;
+  }
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    std::string& bytes = scores.bytes;
+    bytes.resize(kLongestTable);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
   return scores;
 }
 
-ReplayRecorder::ReplayRecorder(const ReplayStart& start, std::ostream& errors)
-    : errors_(errors), folder_(start.folder) {
-  std::error_code error;
-  fs::create_directories(folder_, error);
-  if (error) {
-    fail("cannot make " + folder_ + ": " + error.message());
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int secondOfDay(const std::tm& t) {
+  return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+ReplayRecorder::ReplayRecorder(const ReplayStart& start, Trouble trouble)
+    : trouble_(std::move(trouble)), folder_(start.folder) {
+  if (::mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) {
+    fail("cannot make " + folder_ + ": " + errorText(errno));
     return;
   }
   makeRoom(folder_, kKeptRuns);
-  const std::string base = (fs::path(folder_) / baseName(start.startLocal)).string();
+  const std::string base = folder_ + "/" + baseName(start.startLocal);
   for (int n = 1; n < 100 && fd_ < 0; ++n) {
     path_ = base + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(kSuffix);
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
@@ -86,7 +122,7 @@ ReplayRecorder::ReplayRecorder(const ReplayStart& start, std::ostream& errors)
     }
   }
   if (fd_ < 0) {
-    fail("cannot make " + path_ + ": " + std::strerror(errno));
+    fail("cannot make " + path_ + ": " + errorText(errno));
     return;
   }
   pending_ = optionsLine({"--clock", clockText(start.startSecondOfDay), "--tick-ms",
@@ -138,10 +174,11 @@ void ReplayRecorder::finish() {
 }
 
 void ReplayRecorder::write(const std::string& text) {
-  if (fd_ < 0) {
+  if (fd_ < 0 || text.empty()) {
     pending_.clear();
     return;
   }
+  ++writes_;
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
@@ -149,7 +186,7 @@ void ReplayRecorder::write(const std::string& text) {
       continue;
     }
     if (n <= 0) {
-      fail("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : EIO));
+      fail("cannot write " + path_ + ": " + errorText(n < 0 ? errno : EIO));
       break;
     }
     done += static_cast<std::size_t>(n);
@@ -158,7 +195,9 @@ void ReplayRecorder::write(const std::string& text) {
 }
 
 void ReplayRecorder::fail(const std::string& what) {
-  errors_ << "vorlix: the replay is not kept: " << what << '\n';
+  if (trouble_) {
+    trouble_("vorlix: the replay is not kept: " + what);
+  }
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

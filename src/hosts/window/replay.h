@@ -1,16 +1,16 @@
 #pragma once
 
-// Every run in the window is written down as it goes: a script of the player's keys at their
-// virtual times that vorlix-headless plays again exactly, with the options and the high-score
-// table the run started from, and a comment line for each game as it ends. Replays live in the
-// replays folder of the player's data folder; the newest runs are kept, and every run that set a
-// personal high.
+// Every run in the window (and in the web page) is written down as it goes: a script of the
+// player's keys at their virtual times that vorlix-headless plays again exactly, with the options
+// and the high-score table the run started from, and a comment line for each game as it ends.
+// Replays live in the replays folder beside the high-score table; the newest runs are kept, and
+// every run that set a personal high.
 
 #include <cstdint>
 #include <ctime>
-#include <optional>
-#include <ostream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/game.h"
@@ -18,9 +18,12 @@
 
 namespace vorlix {
 
+// The folder of the replays, beside the high-score table.
+inline constexpr std::string_view kReplaysFolderName = "replays";
+
 // What a replay starts with.
 struct ReplayStart {
-  std::string folder;    // where replays go (made when missing)
+  std::string folder;    // where replays go (made when missing, in a folder that is there)
   std::tm startLocal{};  // the date and time the run started, for the file's name
   int startSecondOfDay = 0;
   std::int64_t tickMicros = 0;
@@ -31,14 +34,21 @@ struct ReplayStart {
 // The table a run starts from: the bytes of the file in `directory`, or none.
 StartingScores startingScores(const std::string& directory);
 
+// The local date and time now, to the whole second: when a run starts.
+std::tm localNow();
+// Seconds since midnight at `t`: the time of day the game's clock starts from.
+int secondOfDay(const std::tm& t);
+
 class ReplayRecorder {
  public:
   static constexpr int kKeptRuns = 100;
+  // Hears the line (without its end) that says why the replay is not kept.
+  using Trouble = std::function<void(const std::string& line)>;
 
   // Makes room (the oldest runs beyond the newest kKeptRuns go, runs with a personal high
   // stay) and starts the file. A replay that cannot be written never disturbs play: one line
-  // on `errors`, and nothing more is tried.
-  ReplayRecorder(const ReplayStart& start, std::ostream& errors);
+  // to `trouble`, and nothing more is tried.
+  ReplayRecorder(const ReplayStart& start, Trouble trouble);
   ~ReplayRecorder();
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
@@ -54,12 +64,15 @@ class ReplayRecorder {
   void finish();
 
   const std::string& path() const { return path_; }
+  // How many times the file has been written to so far: a host that keeps the folder
+  // elsewhere as well (a browser's storage) copies it again when this grows.
+  std::uint64_t writes() const { return writes_; }
 
  private:
   void write(const std::string& text);
   void fail(const std::string& what);
 
-  std::ostream& errors_;
+  Trouble trouble_;
   std::string folder_;
   std::string path_;
   int fd_ = -1;
@@ -67,6 +80,7 @@ class ReplayRecorder {
   std::int64_t reportedTicks_ = 0;
   int games_ = 0;
   bool kept_ = false;
+  std::uint64_t writes_ = 0;
 };
 
 }  // namespace vorlix

@@ -1,7 +1,7 @@
 #pragma once
 
-// One run of the game in a window: its paced timeline, with the replay of it being written as
-// it goes, or a replay being watched. The window's backend hands its clock calls to this.
+// One run of the game in a window or a web page: its paced timeline, with the replay of it being
+// written as it goes, or a replay being watched. The backend hands its clock calls to this.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +26,8 @@ class WindowRun {
   void watch(const Script& script);
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game* game) { game_ = game; }
+  // The replay being written; none when the run is not written down.
+  const ReplayRecorder* recorder() const { return recorder_.get(); }
 
   // The host's clock calls.
   std::int64_t nowMicros() const { return clock_.nowMicros(); }

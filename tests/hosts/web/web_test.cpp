@@ -1,17 +1,19 @@
-// The page's own logic: its clock and pause, its picture, its keys and gamepads.
+// The page's own logic: its wall clock and pause under the game's timeline, its picture, its
+// keys and gamepads.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/web/page_clock.h"
 #include "hosts/web/page_input.h"
 #include "hosts/web/page_picture.h"
+#include "hosts/web/page_wall.h"
+#include "hosts/window/paced_clock.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -19,112 +21,109 @@ namespace {
 
 // ---------------------------------------------------------------- the clock
 
-// Real time that moves only by sleeping, and a page whose chores are written down.
-class FakePage : public PageClock::Wall, public PageClock::Chores {
+// A browser whose time moves only while the program sleeps, and a page whose doings are
+// written down in order.
+class FakeBrowser : public PageWall::Browser {
  public:
-  std::int64_t micros() override { return wall; }
+  std::int64_t steadyMicros() override { return steady; }
+  // The player's doings (`onSleep`) happen halfway through a sleep.
   void sleep(std::int64_t micros) override {
-    sleeps.push_back(micros);
-    wall += micros;
+    done.push_back("sleep " + std::to_string(micros));
+    steady += micros / 2;
     if (onSleep) {
       onSleep();
     }
+    steady += micros - micros / 2;
   }
-  void takeEvents(Keyboard* keyboard) override {
-    if (keyboard != nullptr && keyAt && wall >= *keyAt) {
-      keyboard->push(Key{'a', 0});
-      keyAt.reset();
-    }
-  }
-  void show() override { shownAt.push_back(wall); }
+  void takeEvents() override { done.emplace_back("events"); }
+  void show() override { done.emplace_back("show"); }
 
-  std::int64_t wall = 1'000'000;  // the page has been open a while before the game starts
-  std::vector<std::int64_t> sleeps;
-  std::vector<std::int64_t> shownAt;
-  std::optional<std::int64_t> keyAt;
+  std::vector<std::string> sleeps() const {
+    std::vector<std::string> only;
+    for (const std::string& d : done) {
+      if (d.starts_with("sleep")) {
+        only.push_back(d);
+      }
+    }
+    return only;
+  }
+
+  std::int64_t steady = 1'000'000;  // the page has been open a while before the game starts
+  std::vector<std::string> done;
   std::function<void()> onSleep;
 };
 
-TEST(PageClock, PacesTicksAndShowsEachAtItsTime) {
-  FakePage page;
-  PageClock clock(page);
-  EXPECT_EQ(clock.nowMicros(), 0);
+// The page's wall clock under the game's timeline, as the browser's host puts them together.
+struct PageWallTest : ::testing::Test {
+  FakeBrowser browser;
+  PageWall wall{browser};
+  PacedClock clock{wall, kTickMicros};
   Keyboard keyboard;
-  page.wall += 10'000;  // the first tick's work
-  clock.endTick(&keyboard, page);
-  EXPECT_TRUE(clock.inPlay());
-  // The first tick started at 10 ms; the next is due a tick period later, and the tick is
-  // shown only then.
-  EXPECT_EQ(clock.nowMicros(), 10'000 + kTickMicros);
-  ASSERT_EQ(page.shownAt.size(), 1u);
-  EXPECT_EQ(page.shownAt.back(), page.wall);
-  page.wall += 3'000;
-  clock.endTick(&keyboard, page);
-  EXPECT_EQ(clock.nowMicros(), 10'000 + 2 * kTickMicros);
-  // A tick that runs late is followed at once by the next, with no burst to catch up.
-  page.wall += kTickMicros + 20'000;
-  const std::size_t sleeps = page.sleeps.size();
-  clock.endTick(&keyboard, page);
-  EXPECT_EQ(page.sleeps.size(), sleeps);
-  page.wall += 1'000;
-  const std::int64_t lateStart = clock.nowMicros() - 1'000;
-  clock.endTick(&keyboard, page);
-  EXPECT_EQ(clock.nowMicros(), lateStart + kTickMicros);
+};
+
+TEST_F(PageWallTest, ATickIsShownAtOnceThenSleepsOnceToItsTimeAndTakesKeysAtItsEnd) {
+  browser.steady += 10'000;  // the first tick's work
+  browser.onSleep = [&] { clock.keyPressed(Key{'a', 0}); };
+  clock.endTick(&keyboard);
+  const std::vector<std::string> expected = {"events", "show", "sleep 45000", "events", "show"};
+  EXPECT_EQ(browser.done, expected);
+  EXPECT_EQ(clock.nowMicros(), kTickMicros);
+  // The key pressed while the page slept is in the buffer at the tick's end, not before.
+  ASSERT_FALSE(keyboard.empty());
+  EXPECT_EQ(keyboard.pop(), (Key{'a', 0}));
+  EXPECT_EQ(clock.wallTimelineMicros(), kTickMicros);
 }
 
-TEST(PageClock, StandsStillWhilePausedAndGoesOnWhereItStopped) {
-  FakePage page;
-  PageClock clock(page);
-  Keyboard keyboard;
-  clock.endTick(&keyboard, page);
-  const std::int64_t before = clock.nowMicros();
-  clock.pause();
+TEST_F(PageWallTest, StandsStillWhilePausedAndGoesOnWhereItStopped) {
+  clock.endTick(&keyboard);
+  bool pausedOnce = false;
   int looks = 0;
-  page.onSleep = [&] {
-    if (!clock.paused()) {
+  browser.onSleep = [&] {
+    if (!pausedOnce) {
+      pausedOnce = true;
+      wall.pauseKey();  // in the middle of the tick's sleep
       return;
     }
-    EXPECT_EQ(clock.nowMicros(), before);  // countdowns, the seeker and the sound stand still
+    EXPECT_EQ(clock.wallTimelineMicros(), kTickMicros + kTickMicros / 2);
     if (++looks == 30) {
-      clock.resume();
+      EXPECT_TRUE(wall.keyTakenByPause());  // any key plays on, and is the page's
     }
   };
-  page.wall += 1'000;
-  clock.endTick(&keyboard, page);
-  EXPECT_FALSE(clock.paused());
-  // Three seconds of pause, looked at every tenth of a second, leave no trace on the clock.
-  EXPECT_EQ(looks, 30);
-  EXPECT_EQ(page.sleeps[1], PageClock::kPausedLookMicros);
-  EXPECT_EQ(clock.nowMicros(), before + kTickMicros);
-  EXPECT_EQ(page.shownAt.size(), 2u);
+  browser.done.clear();
+  clock.endTick(&keyboard);
+  EXPECT_FALSE(wall.paused());
+  EXPECT_FALSE(wall.keyTakenByPause());
+  // Three seconds of pause, looked at every tenth of a second, leave no trace on the timeline,
+  // and the wall clock leaves them out too.
+  const std::vector<std::string> sleeps = browser.sleeps();
+  ASSERT_EQ(sleeps.size(), 31u);
+  EXPECT_EQ(sleeps[0], "sleep 55000");
+  EXPECT_EQ(sleeps[1], "sleep " + std::to_string(PageWall::kLongestSleepMicros));
+  EXPECT_EQ(clock.nowMicros(), 2 * kTickMicros);
+  EXPECT_EQ(clock.wallTimelineMicros(),
+            kTickMicros + kTickMicros / 2 + PageWall::kLongestSleepMicros / 2);
+  EXPECT_TRUE(keyboard.empty());
 }
 
-TEST(PageClock, WaitsSleepAndEndWithTheirReason) {
-  FakePage page;
-  PageClock clock(page);
-  Keyboard keyboard;
-  clock.endTick(&keyboard, page);
-  // A wait for a key sleeps in short looks until a key arrives, and ends the run of play.
-  page.keyAt = page.wall + 50'000;
-  int waits = 0;
-  while (keyboard.empty()) {
-    clock.waitUntil(WaitReason::Key, -1, keyboard, page);
-    ++waits;
-  }
-  EXPECT_FALSE(clock.inPlay());
-  EXPECT_GE(waits, 3);
-  for (std::size_t i = 1; i < page.sleeps.size(); ++i) {
-    EXPECT_EQ(page.sleeps[i], PageClock::kKeyLookMicros);
-  }
-  // A key already there ends the wait at once, without a sleep.
-  const std::size_t sleeps = page.sleeps.size();
-  clock.waitUntil(WaitReason::Key, -1, keyboard, page);
-  EXPECT_EQ(page.sleeps.size(), sleeps);
-  // A wait on the clock sleeps to its moment in one go.
-  const std::int64_t until = clock.nowMicros() + 700'000;
-  clock.waitUntil(WaitReason::Clock, until, keyboard, page);
+TEST_F(PageWallTest, AWaitForAKeyLooksOftenAndAWaitOnTheClockSleepsToItsMoment) {
+  int looks = 0;
+  browser.onSleep = [&] {
+    if (++looks == 4) {
+      clock.keyPressed(Key{'x', 0});
+    }
+  };
+  clock.waitUntil(WaitReason::Key, -1, keyboard);
+  EXPECT_EQ(browser.sleeps(), std::vector<std::string>(4, "sleep 16000"));
+  ASSERT_FALSE(keyboard.empty());
+  EXPECT_EQ(keyboard.pop(), (Key{'x', 0}));
+  EXPECT_EQ(clock.nowMicros(), 4 * PageWall::kLookMicros);  // the wait lasted that long
+  // The seconds clock: sleeps no longer than the longest, and ends at its moment exactly.
+  browser.done.clear();
+  const std::int64_t until = clock.nowMicros() + 250'000;
+  clock.waitUntil(WaitReason::Clock, until, keyboard);
+  const std::vector<std::string> expected = {"sleep 100000", "sleep 100000", "sleep 50000"};
+  EXPECT_EQ(browser.sleeps(), expected);
   EXPECT_EQ(clock.nowMicros(), until);
-  EXPECT_EQ(page.sleeps.back(), 700'000);
 }
 
 // ---------------------------------------------------------------- the picture

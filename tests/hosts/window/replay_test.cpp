@@ -4,25 +4,21 @@
 #include "hosts/window/replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "hosts/headless/headless_host.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class ReplayRecorderTest : public ::testing::Test {
  protected:
@@ -43,7 +39,9 @@ class ReplayRecorderTest : public ::testing::Test {
 
   ScratchDirectory scratch{"vorlix-replays"};
   fs::path folder = fs::path(scratch.path()) / "replays";
-  std::ostringstream errors;
+  // What the recorder tells, a line each.
+  std::string errors;
+  ReplayRecorder::Trouble tell = [this](const std::string& line) { errors += line + "\n"; };
   HeadlessHost host;
   Platform platform{host};
   Game game{platform};
@@ -52,18 +50,18 @@ class ReplayRecorderTest : public ::testing::Test {
 // A kill at any moment leaves the replay up to the last game that ended; the rest follows at the
 // program's end.
 TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
-  ReplayRecorder recorder(start(), errors);
+  ReplayRecorder recorder(start(), tell);
   const fs::path path = recorder.path();
   EXPECT_EQ(path.filename(), "2026-12-23_14-02-07.replay");
   const std::string header =
       "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n"
       "0 scores -\n";
-  EXPECT_EQ(readFile(path), header);
+  EXPECT_EQ(fileBytes(path), header);
   recorder.keysEntered(500, {Key{'a', 0}, Key{0, scan::kUp}});
   game.flow.livesLeft = 2;
   game.flow.ticks = 10;
   recorder.noticeGame(game, 900);  // still playing
-  EXPECT_EQ(readFile(path), header);
+  EXPECT_EQ(fileBytes(path), header);
   game.flow.livesLeft = -1;
   game.flow.score = 1250;
   game.flow.level = 3;
@@ -72,12 +70,12 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   recorder.noticeGame(game, 1200);  // the same game, seen again at the menu
   const std::string firstGame =
       header + "500 key a Up\n# game 1 ended at 1000: ABC score 1250 level 3 ticks 10\n";
-  EXPECT_EQ(readFile(path), firstGame);
+  EXPECT_EQ(fileBytes(path), firstGame);
   recorder.keysEntered(1500, {Key{'q', 0}});
-  EXPECT_EQ(readFile(path), firstGame);
+  EXPECT_EQ(fileBytes(path), firstGame);
   recorder.finish();
-  EXPECT_EQ(readFile(path), firstGame + "1500 key q\n");
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(fileBytes(path), firstGame + "1500 key q\n");
+  EXPECT_EQ(errors, "");
 }
 
 TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
@@ -88,7 +86,7 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
   for (const char* kept : {"2024-05-05_10-00-00-high.replay", "notes.txt"}) {
     std::ofstream(folder / kept);
   }
-  ReplayRecorder recorder(start(), errors);
+  ReplayRecorder recorder(start(), tell);
   recorder.personalHigh();
   int ordinary = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -105,8 +103,8 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
 }
 
 TEST_F(ReplayRecorderTest, TwoRunsStartedInOneSecondKeepBothReplays) {
-  ReplayRecorder first(start(), errors);
-  ReplayRecorder second(start(), errors);
+  ReplayRecorder first(start(), tell);
+  ReplayRecorder second(start(), tell);
   EXPECT_EQ(fs::path(first.path()).filename(), "2026-12-23_14-02-07.replay");
   EXPECT_EQ(fs::path(second.path()).filename(), "2026-12-23_14-02-07-2.replay");
 }
@@ -115,13 +113,13 @@ TEST_F(ReplayRecorderTest, AFolderThatCannotTakeItCostsOneLineAndNothingElse) {
   std::ofstream(fs::path(scratch.path()) / "file");
   ReplayStart s = start();
   s.folder = (fs::path(scratch.path()) / "file" / "replays").string();
-  ReplayRecorder recorder(s, errors);
+  ReplayRecorder recorder(s, tell);
   recorder.keysEntered(10, {Key{'a', 0}});
   game.flow.livesLeft = -1;
   game.flow.ticks = 5;
   recorder.noticeGame(game, 20);
   recorder.finish();
-  const std::string said = errors.str();
+  const std::string said = errors;
   EXPECT_NE(said.find("vorlix: the replay is not kept: "), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
 }
@@ -133,6 +131,12 @@ TEST_F(ReplayRecorderTest, TheStartingTableIsTheFilesBytesOrNone) {
   const StartingScores scores = startingScores(scratch.path());
   EXPECT_FALSE(scores.absent);
   EXPECT_EQ(scores.bytes, bytes);
+#ifndef __EMSCRIPTEN__  // the browser's file system has no named pipes
+  // A named pipe nobody writes into in the table's place is not waited on, as the game does not.
+  fs::remove(fs::path(scratch.path()) / "VORLIX.HS");
+  ASSERT_EQ(::mkfifo((fs::path(scratch.path()) / "VORLIX.HS").c_str(), 0666), 0);
+  EXPECT_EQ(startingScores(scratch.path()), StartingScores{});
+#endif
 }
 
 }  // namespace

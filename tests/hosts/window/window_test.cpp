@@ -1,4 +1,4 @@
-// The window backend's own arithmetic: picture layout, keys, pacing and the tone synthesiser.
+// The window backend's own arithmetic: picture layout, keys and the tone synthesiser.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include "hosts/window/cursor.h"
 #include "hosts/window/icon.h"
 #include "hosts/window/keys.h"
-#include "hosts/window/pacing.h"
 #include "hosts/window/scaling.h"
 #include "hosts/window/screen_picture.h"
 #include "hosts/window/speaker.h"
@@ -469,28 +468,6 @@ TEST(Gamepad, StickGivesOneArrowPerNewDirection) {
   EXPECT_EQ(stick.moveX(-20000), ext(75));
   EXPECT_FALSE(stick.moveX(0));
   EXPECT_EQ(stick.moveY(20000), ext(80));
-}
-
-// ---------------------------------------------------------------- pacing
-
-TEST(TickSchedule, KeepsThePeriodWithoutDriftOrBursts) {
-  TickSchedule ticks(55000);
-  ticks.restart(0);
-  // Ticks whose work takes varying time end on the period all the same.
-  std::int64_t start = 0;
-  for (int i = 1; i <= 100; ++i) {
-    const std::int64_t due = ticks.endTick(start + std::int64_t{1000} * (i % 7));
-    EXPECT_EQ(due, std::int64_t{55000} * i);
-    start = due;
-  }
-  // One tick overruns by a long way: the next starts at once, and then the period goes on
-  // from there instead of hurrying to make up the lost ticks.
-  EXPECT_EQ(ticks.endTick(start + 200000), start + 200000);
-  start += 200000;
-  EXPECT_EQ(ticks.endTick(start + 5000), start + 55000);
-  // After a wait, play starts afresh.
-  ticks.restart(10'000'000);
-  EXPECT_EQ(ticks.endTick(10'002'000), 10'055'000);
 }
 
 // ---------------------------------------------------------------- sound

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string read(const fs::path& path) { return vorlix::fileBytes(path); }
   void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }

@@ -17,17 +17,13 @@
 #include "autoplay/autoplay.h"
 #include "flow/game.h"
 #include "runner/runner.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct GameEnd {
   std::int64_t atMs = 0;
@@ -82,21 +78,22 @@ std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& 
                          *key);
     }
   };
-  std::ostringstream errors;
+  std::string errors;
   ReplayStart start;
   start.folder = data + "/replays";
   start.startLocal.tm_year = 126;
   start.startSecondOfDay = 12 * 3600;
   start.tickMicros = kTickMicros;
   start.scores = startingScores(data);
-  host->run.record(std::make_unique<ReplayRecorder>(start, errors));
+  host->run.record(std::make_unique<ReplayRecorder>(
+      start, [&errors](const std::string& line) { errors += line + "\n"; }));
   try {
     runProgram(*game);
   } catch (const NobodyPresses&) {
   } catch (const ProgramEnd&) {
   }
   host->run.finish();
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
   // The one replay in the folder (a run with a personal high is renamed to be kept).
   std::string path;
   for (const auto& entry : fs::directory_iterator(start.folder)) {
@@ -122,7 +119,7 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
   const std::unique_ptr<Game> owned(game);
 
   // Each game's end, as the replay's comments give it, becomes a snapshot of the headless run.
-  std::istringstream lines(readFile(replay));
+  std::istringstream lines(fileBytes(replay));
   std::string script;
   std::vector<GameEnd> ends;
   for (std::string line; std::getline(lines, line);) {
@@ -152,18 +149,18 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
   EXPECT_GT(ends.size(), 1u) << "seed " << seed;
   for (std::size_t i = 0; i < ends.size(); ++i) {
     const nlohmann::json state = nlohmann::json::parse(
-        readFile(headless.path() + "/game" + std::to_string(i + 1) + ".json"));
+        fileBytes(headless.path() + "/game" + std::to_string(i + 1) + ".json"));
     EXPECT_EQ(state["playerInitials"], ends[i].initials);
     EXPECT_EQ(state["score"], ends[i].score) << "game " << i + 1;
     EXPECT_EQ(state["level"], ends[i].level) << "game " << i + 1;
     EXPECT_EQ(state["ticks"], ends[i].ticks) << "game " << i + 1;
   }
-  const nlohmann::json last = nlohmann::json::parse(readFile(headless.path() + "/last.json"));
+  const nlohmann::json last = nlohmann::json::parse(fileBytes(headless.path() + "/last.json"));
   EXPECT_EQ(last["ticks"], game->flow.ticks);
   EXPECT_EQ(last["score"], game->flow.score);
   EXPECT_EQ(last["timeMs"], lastMs);
-  EXPECT_EQ(readFile(fs::path(headless.path()) / "game" / "VORLIX.HS"),
-            readFile(fs::path(window.path()) / "VORLIX.HS"));
+  EXPECT_EQ(fileBytes(fs::path(headless.path()) / "game" / "VORLIX.HS"),
+            fileBytes(fs::path(window.path()) / "VORLIX.HS"));
 }
 
 TEST(Replay, AWindowRunPlaysTheSameHeadless) {

@@ -1,0 +1,61 @@
+#pragma once
+
+// Real time in a web page: the browser's steady clock with the pause taken out of it, the wall
+// clock the game's timeline is paced by (hosts/window/paced_clock.h), exactly as in the window.
+// The page hears of its events (keys, clicks, a hidden page) only while the program sleeps, and
+// a sleep cannot be cut short: idling sleeps towards its moment, and a wait for something to
+// happen looks for it in short sleeps. The browser gets on with its own work (its events,
+// drawing, sound) while the program sleeps.
+
+#include <cstdint>
+
+#include "hosts/window/paced_clock.h"
+#include "hosts/window/pause.h"
+
+namespace vorlix {
+
+class PageWall : public WallClock {
+ public:
+  // What the page gives the clock.
+  class Browser {
+   public:
+    // Microseconds on the browser's steady clock, pauses and all.
+    virtual std::int64_t steadyMicros() = 0;
+    // Sleeps `micros` (rounded up to what the browser can do); the page's events arrive
+    // meanwhile.
+    virtual void sleep(std::int64_t micros) = 0;
+    // Takes what the page must look for itself (gamepads, a canvas to draw again).
+    virtual void takeEvents() = 0;
+    // Draws the screen's picture when it changed.
+    virtual void show() = 0;
+
+   protected:
+    ~Browser() = default;
+  };
+
+  // A wait for something to happen looks this often; no sleep is longer than the other, so
+  // that gamepads and the end of a pause are looked at often enough.
+  static constexpr std::int64_t kLookMicros = 16000;
+  static constexpr std::int64_t kLongestSleepMicros = 100000;
+
+  explicit PageWall(Browser& browser) : browser_(browser) {}
+
+  const Pause& pause() const { return pause_; }
+  bool paused() const { return pause_.paused(); }
+  // The Pause key or the page's Pause button.
+  void pauseKey() { pause_.pauseKey(browser_.steadyMicros()); }
+  // The page was hidden; `playing`: a game is in play.
+  void lostFocus(bool playing) { pause_.lostFocus(playing, browser_.steadyMicros()); }
+  // True when a key was the pause's (it resumed the game).
+  bool keyTakenByPause() { return pause_.takeKey(browser_.steadyMicros()); }
+
+  // WallClock
+  std::int64_t wallMicros() override { return pause_.wallMicros(browser_.steadyMicros()); }
+  void idleUntil(std::int64_t untilMicros) override;
+
+ private:
+  Browser& browser_;
+  Pause pause_{0};
+};
+
+}  // namespace vorlix
