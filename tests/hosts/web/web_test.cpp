@@ -181,11 +181,10 @@ TEST(PagePicture, DrawsTheScreenSharpAt4By3AndOnlyWhatChanged) {
   EXPECT_EQ(canvasPixel(picture, 1205, 290), canvasColour(kGraphicsPalette[2]));
   for (int y = 0; y < 960; ++y) {
     for (int x = 0; x < 1280; ++x) {
-      const bool inside = std::any_of(picture.rects().begin(), picture.rects().end(),
-                                      [&](const PixelRect& r) {
-                                        return x >= r.x && x < r.x + r.w && y >= r.y &&
-                                               y < r.y + r.h;
-                                      });
+      const bool inside =
+          std::any_of(picture.rects().begin(), picture.rects().end(), [&](const PixelRect& r) {
+            return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+          });
       if (!inside) {
         ASSERT_EQ(canvasPixel(picture, x, y), before[static_cast<std::size_t>(y) * 1280 + x])
             << x << "," << y;
