@@ -6,8 +6,8 @@ PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-jso
 TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox man-db \
                  clang libclang-rt-14-dev clang-format clang-tidy appstream lintian dpkg-dev
 # make bench: a sound server to measure the window's sound against (started there on a null
-# sink), and python3 to watch for the first picture.
-BENCH_PACKAGES := pulseaudio python3
+# sink), python3 to watch for the first picture, perf for the profile of play.
+BENCH_PACKAGES := pulseaudio python3 linux-perf
 # The page: Debian's emscripten (its optimiser needs node-acorn) and Chromium for its tests.
 WEB_PACKAGES := emscripten node-acorn chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -108,6 +108,7 @@ bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	@if [ -x $(BENCH_DIR)/bench/vorlix_bench ]; then $(BENCH_DIR)/bench/vorlix_bench; fi
 	@if [ -f bench/desktop-cost.sh ]; then VORLIX_BIN=$(BENCH_DIR)/vorlix \
 	  VORLIX_FLOOR=$(BENCH_DIR)/bench/vorlix_floor bash bench/desktop-cost.sh; fi
+	VORLIX_BIN=$(BENCH_DIR)/vorlix bash bench/profile-play.sh
 	$(MAKE) --no-print-directory web
 	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak
 	node bench/web-cost.mjs $(WEB_DIR) $(BENCH_DIR)/bench/vorlix_soak
