@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "autoplay/autoplay.h"
 #include "bench_support.h"
 #include "hosts/window/scaling.h"
 #include "hosts/window/screen_picture.h"
+#include "played_board.h"
 
 namespace vorlix::bench {
 namespace {
@@ -116,24 +116,8 @@ BENCHMARK(BM_ScaleToWindow)
 // the rows the tick drew on converted again and compared, and the pixels that differ scaled
 // into the window. The tick itself (the automatic player steering) is not timed.
 void BM_PictureOfATick(benchmark::State& state) {
-  HeadlessGame hg;
-  Game& g = hg.game;
-  startUp(g);
-  g.flow.score = 0;
-  g.flow.livesLeft = 2;
-  g.flow.level = 1;
-  resetBonusBox(g);
-  setLevelParameters(g);
-  AutoPlayer player(7);
-  auto startScreen = [&] {
-    setUpScreen(g);
-    g.platform.keyboard().clear();
-    const Key key = player.startKey(g);
-    g.flow.typeAheadKey =
-        key.extended() ? std::string{'\0', static_cast<char>(key.scan)} : std::string(1, key.ch);
-  };
-  startScreen();
-  const Screen& screen = hg.platform.screen();
+  PlayedBoard board(1);
+  const Screen& screen = board.screen();
   const PictureLayout layout = layoutPicture(
       static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 320, Screen::kHeight);
   std::vector<std::uint32_t> window(static_cast<std::size_t>(layout.place.w) * layout.place.h);
@@ -141,13 +125,9 @@ void BM_PictureOfATick(benchmark::State& state) {
   SharpScaler scaler;
   std::size_t pixels = 0;
   for (auto _ : state) {
-    if (g.board.boxesLeft <= 0 || manCaught(g)) {
-      startScreen();
-    }
-    playTick(g);
-    if (auto key = player.nextKey(g)) {
-      g.platform.keyboard().push(*key);
-    }
+    board.startScreenIfOver();
+    playTick(board.game());
+    board.steer();
     const auto begin = std::chrono::steady_clock::now();
     if (picture.update(screen, std::nullopt)) {
       for (const PixelRect& rect : scaler.scaleChanged(
