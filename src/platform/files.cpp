@@ -23,8 +23,28 @@
 
 #include "platform/float_text.h"
 #include "platform/platform.h"
+#include "platform/posix_io.h"
 
 namespace vorlix {
+
+bool writeAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 namespace {
 
@@ -59,26 +79,6 @@ const char* errorMessage(int error, const char* otherwise) {
 
 const char* writeErrorMessage(int error) {
   return errorMessage(error, "Device I/O error");
-}
-
-// Writes the whole buffer; false on any failure (errno tells which).
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool isPlainFile(int fd) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "hosts/script/text.h"
+#include "platform/posix_io.h"
 
 // Plain system calls rather than the standard library's files and streams: the page carries
 // this code too, and every byte of it goes over the wire.
@@ -179,17 +180,8 @@ void ReplayRecorder::write(const std::string& text) {
     return;
   }
   ++writes_;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      fail("cannot write " + path_ + ": " + errorText(n < 0 ? errno : EIO));
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!writeAll(fd_, text)) {
+    fail("cannot write " + path_ + ": " + errorText(errno));
   }
   pending_.clear();
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "hosts/window/folders.h"
+#include "platform/posix_io.h"
 
 namespace vorlix {
 
@@ -221,19 +222,11 @@ std::optional<std::string> writeSetting(const std::filesystem::path& path, std::
   if (fd < 0) {
     return std::strerror(errno);
   }
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      const std::string reason = std::strerror(n < 0 ? errno : ENOSPC);
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return reason;
-    }
-    written += static_cast<std::size_t>(n);
+  if (!writeAll(fd, text)) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return reason;
   }
   const bool synced = ::fsync(fd) == 0;
   const int syncError = errno;
