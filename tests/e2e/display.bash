@@ -45,6 +45,11 @@ await_window_picture() {
     [ "$(compare -metric AE -fuzz 12% "$work/small.png" "$2" null: 2>&1 | cut -d' ' -f1)" -lt 64 ] \
       2>/dev/null; do
     [ $SECONDS -lt $deadline ] || { echo "FAIL: the window never showed $2"; exit 1; }
+    if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
+      cat "$work/game.log" 2>/dev/null
+      echo "FAIL: the game ended before the window showed $2"
+      exit 1
+    fi
     sleep 0.2
   done
 }

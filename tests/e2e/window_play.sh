@@ -139,19 +139,16 @@ await_picture menu.png 10
 
 # The volume shortcut: shown in the title for a moment, kept in the settings.
 xdotool key ctrl+minus
+await_title "$window" "VORLIX - volume 90%" 5
+# The settings are written just after the title changes.
 deadline=$((SECONDS + 5))
-until [ "$(xdotool getwindowname "$window")" = "VORLIX - volume 90%" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the title does not show the volume: $(xdotool getwindowname "$window")"
+until grep -qx 'volume = 90' "$HOME/.config/vorlix/vorlix.conf"; do
+  [ $SECONDS -lt $deadline ] ||
+    fail "the volume is not in the settings: $(cat "$HOME/.config/vorlix/vorlix.conf")"
   sleep 0.1
 done
-grep -qx 'volume = 90' "$HOME/.config/vorlix/vorlix.conf" ||
-  fail "the volume is not in the settings: $(cat "$HOME/.config/vorlix/vorlix.conf")"
 grep -qx 'key.right = d' "$HOME/.config/vorlix/vorlix.conf" || fail "the settings lost a line"
-deadline=$((SECONDS + 5))
-until [ "$(xdotool getwindowname "$window")" = "VORLIX" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the volume stays in the title"
-  sleep 0.2
-done
+await_title "$window" VORLIX 5
 await_picture menu.png 5  # still the menu, waiting for its key
 
 xdotool key p

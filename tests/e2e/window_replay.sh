@@ -83,8 +83,8 @@ until [ -n "$(replay)" ] && grep -q '^# game 1 ended' "$(replay)"; do
 done
 sleep 1
 xdotool key q
-wait "$game_pid"
-status=$?
+await_game_exit 100
+[ -n "$status" ] || fail "the game did not quit"
 game_pid=""
 [ "$status" -eq 0 ] || { cat "$work/game.log"; fail "the game exited with $status"; }
 file=$(replay)
@@ -119,10 +119,8 @@ cmp "$work/again/game/VORLIX.HS" "$work/data/VORLIX.HS" || fail "the headless re
 # Watched in the window, from a scratch copy of its table.
 "$VORLIX_BIN" --dir "$work/watch" --replay "$file" >"$work/watch.log" 2>&1 &
 game_pid=$!
-timeout 180 bash -c "while kill -0 $game_pid 2>/dev/null; do sleep 0.5; done" ||
-  fail "the watched replay did not end"
-wait "$game_pid"
-status=$?
+await_game_exit 1800
+[ -n "$status" ] || fail "the watched replay did not end"
 game_pid=""
 [ "$status" -eq 0 ] || { cat "$work/watch.log"; fail "watching the replay exited with $status"; }
 cmp "$work/watch/replays/watching/VORLIX.HS" "$work/data/VORLIX.HS" ||

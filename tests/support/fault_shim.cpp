@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -35,7 +36,15 @@ struct Fault {
   std::atomic<long> used{0};
 };
 
-int errorNamed(std::string_view name) {
+// A rule the shim cannot read ends the program at once: a check must never pass because its
+// fault was silently left out or turned into another.
+[[noreturn]] void badRule(std::string_view rule) {
+  std::fprintf(stderr, "fault shim: cannot read the rule '%.*s' of VORLIX_FAULTS\n",
+               static_cast<int>(rule.size()), rule.data());
+  std::abort();
+}
+
+int errorNamed(std::string_view name, std::string_view rule) {
   static constexpr struct {
     const char* name;
     int value;
@@ -46,7 +55,10 @@ int errorNamed(std::string_view name) {
       return e.value;
     }
   }
-  return name == "fifo" ? 0 : EIO;
+  if (name != "fifo") {
+    badRule(rule);
+  }
+  return 0;
 }
 
 std::deque<Fault>& faults() {
@@ -56,7 +68,8 @@ std::deque<Fault>& faults() {
     std::string_view rest = spec != nullptr ? spec : "";
     while (!rest.empty()) {
       const std::size_t comma = rest.find(',');
-      std::string_view rule = rest.substr(0, comma);
+      const std::string_view whole = rest.substr(0, comma);
+      std::string_view rule = whole;
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
       std::string_view parts[4];
       int n = 0;
@@ -65,13 +78,13 @@ std::deque<Fault>& faults() {
         parts[n] = rule.substr(0, colon);
         rule = colon == std::string_view::npos ? std::string_view() : rule.substr(colon + 1);
       }
-      if (n < 3) {
-        continue;
+      if (n < 3 || !rule.empty()) {
+        badRule(whole);
       }
       Fault& f = list->emplace_back();
       f.call = parts[0];
       f.suffix = parts[1];
-      f.error = errorNamed(parts[2]);
+      f.error = errorNamed(parts[2], whole);
       if (n == 4) {
         f.count = std::strtol(std::string(parts[3]).c_str(), nullptr, 10);
       }
