@@ -271,7 +271,9 @@ Platform::Platform(Host& host, std::string directory)
   host_.attach(*this);
 }
 
-Platform::~Platform() = default;
+Platform::~Platform() {
+  host_.detach(*this);
+}
 
 Platform::OpenFile& Platform::file(int number) {
   if (number < 1 || number > kFileCount) {

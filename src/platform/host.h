@@ -45,6 +45,12 @@ class Host {
   virtual ~Host() = default;
   // Called once by the Platform that stands on this host.
   virtual void attach(Platform& platform) { platform_ = &platform; }
+  // Called by that Platform as it goes: the host may outlive it, and must not look at it then.
+  void detach(const Platform& platform) {
+    if (platform_ == &platform) {
+      platform_ = nullptr;
+    }
+  }
   // Microseconds since the program started, on the clock the game runs by.
   virtual std::int64_t nowMicros() = 0;
   // Seconds since midnight when the program started.

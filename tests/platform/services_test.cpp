@@ -13,6 +13,18 @@ Key ch(char c) {
   return Key{c, 0};
 }
 
+TEST(Host, SeesItsPlatformOnlyWhileThePlatformLives) {
+  struct Probe : HeadlessHost {
+    const Platform* platform() const { return platform_; }
+  };
+  Probe host;
+  {
+    Platform p(host);
+    EXPECT_EQ(host.platform(), &p);
+  }
+  EXPECT_EQ(host.platform(), nullptr);  // a host that ends after its game looks at nothing
+}
+
 TEST(HeadlessHost, KeysArriveAtTheirTimeAndWaitsMoveTheClock) {
   HeadlessHost host;
   Platform p(host);
