@@ -41,6 +41,13 @@ void SdlAudio::toneScheduled(const Tone& tone) {
   if (!ready_ || tone.frequency <= 0) {
     return;
   }
+  {
+    // A card that would not open plays nothing: its tones are not kept either.
+    const std::lock_guard lock(mutex_);
+    if (failed_) {
+      return;
+    }
+  }
   speaker_.add(tone, clock_.steadyMicros());
   keepCard();
 }

@@ -147,11 +147,15 @@ void SdlHost::windowLeft() {
   followPause();
 }
 
-void SdlHost::followPause() {
-  const bool paused = clock_.pause().paused();
+void SdlHost::followTimeline() {
   const std::int64_t steady = clock_.steadyMicros();
   audio_.followTimeline(steady - clock_.pause().wallMicros(steady) + run_->clock().origin(),
-                        paused);
+                        clock_.pause().paused());
+}
+
+void SdlHost::followPause() {
+  const bool paused = clock_.pause().paused();
+  followTimeline();
   audio_.keepCard();
   video_.setDimmed(paused);
   if (paused != title_.paused) {
@@ -181,6 +185,7 @@ void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyb
   takeEvents();
   showIfNeeded();
   run_->waitUntil(why, untilMicros, keyboard);
+  followTimeline();  // a late wait moved the timeline on
   showIfNeeded();
   updateTitle();
 }
@@ -190,6 +195,7 @@ void SdlHost::endTick() {
   takeEvents();
   present();
   run_->endTick(keyboard_);
+  followTimeline();  // a late tick moved the timeline on
   updateTitle();
 }
 

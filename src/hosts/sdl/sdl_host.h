@@ -87,6 +87,8 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void windowLeft() override;
   // The pause's state reaches the sound, the picture and the title.
   void followPause();
+  // The sound card's buffers follow the timeline where it stands now, paused or not.
+  void followTimeline();
   // Keeps a change the player made in the settings file; a failure is one line on stderr.
   void remember(std::string_view key, std::string_view value);
   // The window's title, with a notice while it lasts.

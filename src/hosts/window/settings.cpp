@@ -212,6 +212,9 @@ std::optional<std::string> writeSetting(const std::filesystem::path& path, std::
     old = text.str();
   }
   const std::string text = withSetting(old, key, value);
+  if (text == old) {
+    return std::nullopt;  // already so: a held volume key at its end writes nothing
+  }
   try {
     makePlayerFolder(path.parent_path());
   } catch (const std::filesystem::filesystem_error& e) {

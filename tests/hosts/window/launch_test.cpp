@@ -4,6 +4,7 @@
 #include "hosts/window/launch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "hosts/window/folders.h"
 #include "hosts/window/options.h"
 #include "hosts/window/settings.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace vorlix {
@@ -43,13 +45,6 @@ class Scratch {
  private:
   ScratchDirectory dir_;
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void writeFile(const fs::path& path, std::string_view text) {
   fs::create_directories(path.parent_path());
@@ -217,7 +212,7 @@ TEST(Folders, TheDataFolderIsMadeOnFirstUsePrivateToThePlayer) {
   // The next day the same folder, with what was left in it.
   writeFile(data / "VORLIX.HS", "kept");
   ASSERT_TRUE(launch({}, env).result.launch);
-  EXPECT_EQ(readFile(data / "VORLIX.HS"), "kept");
+  EXPECT_EQ(fileBytes(data / "VORLIX.HS"), "kept");
 
   // With --dir the folder is the one named, and nothing is made under the home folder.
   Scratch other;
@@ -338,12 +333,24 @@ TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
   ASSERT_EQ(writeSetting(file, "fullscreen", onOff(true)), std::nullopt);
   ASSERT_EQ(writeSetting(file, "volume", "30"), std::nullopt);
   ASSERT_EQ(writeSetting(file, "fullscreen", onOff(false)), std::nullopt);
-  EXPECT_EQ(readFile(file), "fullscreen = off\nvolume = 30\n");
+  EXPECT_EQ(fileBytes(file), "fullscreen = off\nvolume = 30\n");
   EXPECT_FALSE(fs::exists(file.string() + ".new"));
   const SettingsRead read = readSettingsFile(file);
   EXPECT_TRUE(read.problems.empty());
   EXPECT_EQ(read.settings.volume, 30);
   EXPECT_TRUE(readSettingsFile(config.path() / "missing.conf").problems.empty());
+  // A setting that is already so leaves the file alone (a held volume key at its end): a
+  // rewrite would put a new file in its place.
+  const auto inode = [&file] {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto before = inode();
+  ASSERT_EQ(writeSetting(file, "volume", "30"), std::nullopt);
+  EXPECT_EQ(inode(), before);
+  ASSERT_EQ(writeSetting(file, "volume", "40"), std::nullopt);
+  EXPECT_NE(inode(), before);
+  ASSERT_EQ(writeSetting(file, "volume", "30"), std::nullopt);
 
   // A folder that cannot be written says why and leaves the file as it was.
   if (::geteuid() != 0) {
@@ -352,7 +359,7 @@ TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
     fs::permissions(file.parent_path(), fs::perms::owner_all);
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "Permission denied");
-    EXPECT_EQ(readFile(file), "fullscreen = off\nvolume = 30\n");
+    EXPECT_EQ(fileBytes(file), "fullscreen = off\nvolume = 30\n");
   }
   // A file where the folder should be.
   writeFile(config.path() / "blocked", "x");
