@@ -1,18 +1,9 @@
 #include "runner/runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <utility>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/script/text.h"
 
 namespace vorlix {
 
@@ -58,24 +49,6 @@ void scheduleScript(const Script& script, HeadlessHost& host, Game& g) {
   }
 }
 
-// VORLIX.HS as the script's `scores` line says it is at the start.
-void setStartingScores(const StartingScores& scores, const std::string& directory) {
-  const std::string path =
-      (directory.empty() ? std::string() : directory + "/") + std::string(kHighScoreFileName);
-  if (scores.absent) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-      throw std::runtime_error("cannot remove " + path + ": " + std::strerror(errno));
-    }
-    return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(scores.bytes.data(), static_cast<std::streamsize>(scores.bytes.size()));
-  out.close();
-  if (!out) {
-    throw std::runtime_error("cannot write " + path);
-  }
-}
-
 }  // namespace
 
 int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -116,10 +89,9 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   const RunnerOptions options = std::get<RunnerOptions>(std::move(parsed));
   if (events.scores) {
-    try {
-      setStartingScores(*events.scores, options.directory);
-    } catch (const std::runtime_error& e) {
-      err << "vorlix-headless: " << e.what() << '\n';
+    if (const std::optional<std::string> problem =
+            putStartingScores(*events.scores, options.directory)) {
+      err << "vorlix-headless: " << *problem << '\n';
       return 1;
     }
   }

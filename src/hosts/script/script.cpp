@@ -10,7 +10,9 @@
 #include <cstring>
 #include <utility>
 
+#include "flow/game.h"
 #include "hosts/script/text.h"
+#include "platform/posix_io.h"
 
 namespace vorlix {
 
@@ -316,6 +318,28 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
 
 std::variant<Script, ScriptError> parseScript(std::string_view text) {
   return ScriptReader(text).read();
+}
+
+std::optional<std::string> putStartingScores(const StartingScores& scores,
+                                             const std::string& directory) {
+  const std::string path =
+      (directory.empty() ? std::string() : directory + "/") + std::string(kHighScoreFileName);
+  if (scores.absent) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      return "cannot remove " + path + ": " + std::strerror(errno);
+    }
+    return std::nullopt;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return "cannot write " + path + ": " + std::strerror(errno);
+  }
+  const bool written = writeAll(fd, scores.bytes);
+  const int error = errno;
+  if (::close(fd) != 0 || !written) {
+    return "cannot write " + path + ": " + std::strerror(written ? errno : error);
+  }
+  return std::nullopt;
 }
 
 }  // namespace vorlix

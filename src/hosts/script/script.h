@@ -53,6 +53,11 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
 // Reads a whole script. The first bad line makes it an error naming that line.
 std::variant<Script, ScriptError> parseScript(std::string_view text);
 
+// Puts VORLIX.HS in `directory` as a script's `scores` line says it was at the start (none:
+// the file is removed); the message when it cannot.
+std::optional<std::string> putStartingScores(const StartingScores& scores,
+                                             const std::string& directory);
+
 // The key a script names ("Up", "Enter", "F3", "KP7", "a", ...), if it names one.
 std::optional<Key> keyNamed(std::string_view name);
 // The name a script gives a key; empty for a key no name stands for.

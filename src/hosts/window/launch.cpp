@@ -1,6 +1,5 @@
 #include "hosts/window/launch.h"
 
-#include <fstream>
 #include <ostream>
 #include <system_error>
 
@@ -33,17 +32,14 @@ std::optional<std::string> prepareReplay(const std::string& path,
   replay.folder = replaysFolder(dataFolder) / "watching";
   std::error_code error;
   std::filesystem::remove_all(replay.folder, error);
-  std::filesystem::create_directories(replay.folder, error);
+  if (!error) {
+    std::filesystem::create_directories(replay.folder, error);
+  }
   if (error) {
     return "cannot make " + replay.folder.string() + ": " + error.message();
   }
-  if (replay.script.scores && !replay.script.scores->absent) {
-    std::ofstream table(replay.folder / kHighScoreFileName, std::ios::binary);
-    table.write(replay.script.scores->bytes.data(),
-                static_cast<std::streamsize>(replay.script.scores->bytes.size()));
-    if (!table) {
-      return "cannot write the replay's table in " + replay.folder.string();
-    }
+  if (replay.script.scores) {
+    return putStartingScores(*replay.script.scores, replay.folder.string());
   }
   return std::nullopt;
 }

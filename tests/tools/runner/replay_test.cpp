@@ -33,11 +33,16 @@ struct GameEnd {
   long ticks = 0;
 };
 
-// Plays in the fake window with a player who presses keys at random moments; returns the path
-// of the replay it wrote.
-std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& out,
-                            std::unique_ptr<Platform>& platformOut,
-                            std::unique_ptr<FakeWindowHost>& hostOut) {
+// A run played in the fake window: the host outlives the platform, which outlives the game.
+struct WindowPlay {
+  std::unique_ptr<FakeWindowHost> host;
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<Game> game;
+  std::string replay;  // the path of the replay it wrote
+};
+
+// Plays in the fake window with a player who presses keys at random moments.
+WindowPlay playInTheWindow(const std::string& data, std::uint32_t seed) {
   auto host = std::make_unique<FakeWindowHost>();
   std::mt19937 random(seed);
   host->workPerTick = [&random] {
@@ -45,7 +50,8 @@ std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& 
     return static_cast<std::int64_t>(random() % 20 == 0 ? 90'000 : random() % 8000);
   };
   auto platform = std::make_unique<Platform>(*host, data);
-  auto* game = new Game(*platform);
+  auto owned = std::make_unique<Game>(*platform);
+  Game* game = owned.get();
   host->run.setGame(game);
   // The automatic player at the keyboard: it signs in, plays a few games well and a few not,
   // and presses its keys a moment after it sees each tick, as a person would.
@@ -100,10 +106,7 @@ std::string playInTheWindow(const std::string& data, std::uint32_t seed, Game*& 
     EXPECT_TRUE(path.empty()) << entry.path();
     path = entry.path().string();
   }
-  out = game;
-  platformOut = std::move(platform);
-  hostOut = std::move(host);
-  return path;
+  return WindowPlay{std::move(host), std::move(platform), std::move(owned), path};
 }
 
 void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t seed) {
@@ -112,11 +115,9 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
   if (!startingTable.empty()) {
     std::ofstream(fs::path(window.path()) / "VORLIX.HS", std::ios::binary) << startingTable;
   }
-  Game* game = nullptr;
-  std::unique_ptr<Platform> platform;
-  std::unique_ptr<FakeWindowHost> host;
-  const std::string replay = playInTheWindow(window.path(), seed, game, platform, host);
-  const std::unique_ptr<Game> owned(game);
+  const WindowPlay play = playInTheWindow(window.path(), seed);
+  const std::string& replay = play.replay;
+  const Game* game = play.game.get();
 
   // Each game's end, as the replay's comments give it, becomes a snapshot of the headless run.
   std::istringstream lines(fileBytes(replay));
@@ -126,9 +127,10 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
     GameEnd end;
     char initials[8] = {};
     int n = 0;
+    long long atMs = 0;
     if (std::sscanf(line.c_str(), "# game %d ended at %lld: %3s score %ld level %d ticks %ld", &n,
-                    reinterpret_cast<long long*>(&end.atMs), initials, &end.score, &end.level,
-                    &end.ticks) == 6) {
+                    &atMs, initials, &end.score, &end.level, &end.ticks) == 6) {
+      end.atMs = atMs;
       end.initials = initials;
       ends.push_back(end);
       line += "\n" + std::to_string(end.atMs) + " json " + headless.path() + "/game" +
@@ -136,7 +138,7 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
     }
     script += line + "\n";
   }
-  const std::int64_t lastMs = host->run.nowMicros() / 1000;
+  const std::int64_t lastMs = play.host->run.nowMicros() / 1000;
   script += std::to_string(lastMs) + " json " + headless.path() + "/last.json\n";
   const fs::path copy = fs::path(headless.path()) / "replay.txt";
   std::ofstream(copy, std::ios::binary) << script;
