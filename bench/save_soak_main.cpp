@@ -53,7 +53,7 @@ std::string bytesOf(const vorlix::HighScoreTable& table) {
 // A game in `dir` with the player signed in and their row marked, as after the menu's showing.
 struct Session {
   explicit Session(const std::string& dir) : platform(host, dir), game(platform) {
-    game.constants.hiScoreFileName = "VORLIX.HS";
+    game.constants.hiScoreFileName = std::string(vorlix::kHighScoreFileName);
     game.frontEnd.playerInitials = kPlayer;
     vorlix::loadHighScores(game);
     for (int i = 0; i < vorlix::HighScoreTable::kRows; ++i) {

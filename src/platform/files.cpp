@@ -65,13 +65,18 @@ constexpr const char* kLockedMessage = "In use by another game";
   throw FileError(message);
 }
 
+// A failure that says the folder (or the whole disk) may not be written in.
+bool isRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
 // The message of a failed system call: a full disk and a refusal have their own; any other
 // failure is `otherwise`.
 const char* errorMessage(int error, const char* otherwise) {
   if (error == ENOSPC || error == EDQUOT) {
     return "Disk full";
   }
-  if (error == EACCES || error == EPERM || error == EROFS) {
+  if (isRefusal(error)) {
     return "Permission denied";
   }
   return otherwise;
@@ -84,11 +89,6 @@ const char* writeErrorMessage(int error) {
 bool isPlainFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// A failure that says the folder (or the whole disk) may not be written in.
-bool isRefusal(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // Takes the exclusive lock on `fd`, trying again until `deadline`. False when somebody else

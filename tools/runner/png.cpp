@@ -72,11 +72,7 @@ void writePngFile(const std::string& path, const std::vector<std::uint8_t>& pixe
 void writePng(const std::string& path, const Screen& screen) {
   std::vector<std::uint8_t> rgb;
   screen.renderRgb(rgb);
-  const int width = screen.pixelWidth();
-  if (width <= 0 || rgb.size() != static_cast<std::size_t>(width) * Screen::kHeight * 3) {
-    throw std::runtime_error("the screen gave no picture to write to " + path);
-  }
-  writePngFile(path, rgb, width, Screen::kHeight, 3);
+  writePngFile(path, rgb, screen.pixelWidth(), Screen::kHeight, 3);
 }
 
 }  // namespace vorlix

@@ -288,7 +288,12 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
     return "cannot read the script " + shown + ": " + std::strerror(errno);
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return "cannot read the script " + shown + ": " + std::strerror(error);
+  }
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     return "cannot read the script " + shown + ": it is a directory";
   }

@@ -26,7 +26,6 @@ class Timeline {
   explicit Timeline(std::int64_t tickMicros) : tickMicros_(tickMicros) {}
 
   std::int64_t now() const { return now_; }
-  std::int64_t tickMicros() const { return tickMicros_; }
 
   // Key presses that arrive at `atMicros`: put into the keyboard buffer, in order, at the first
   // look at the timeline at or after that time. A full buffer drops the rest, as on the PC.

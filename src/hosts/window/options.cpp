@@ -1,8 +1,9 @@
 #include "hosts/window/options.h"
 
 #include <array>
-#include <charconv>
 #include <functional>
+
+#include "hosts/script/text.h"
 
 #ifndef VORLIX_VERSION
 #define VORLIX_VERSION "0"
@@ -79,15 +80,10 @@ const OptionRow* findOption(std::string_view name) {
 }  // namespace
 
 std::optional<int> parseWholeNumber(std::string_view text, int limit) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
-    return std::nullopt;
+  if (const std::optional<std::int64_t> value = wholeNumber(text, limit)) {
+    return static_cast<int>(*value);
   }
-  int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  if (value > limit) {
-    return std::nullopt;
-  }
-  return value;
+  return std::nullopt;
 }
 
 std::optional<WindowSize> parseWindowSize(std::string_view text) {

@@ -16,7 +16,7 @@ PacedClock::PacedClock(WallClock& wall, std::int64_t tickMicros)
 }
 
 std::int64_t PacedClock::wallTimelineMicros() const {
-  return wall_.wallMicros() - origin_.load();
+  return wall_.wallMicros() - origin_;
 }
 
 void PacedClock::keyPressed(const Key& key) {
@@ -32,7 +32,7 @@ void PacedClock::paceTo(std::int64_t micros) {
     return;
   }
   while (wallNow() < micros) {
-    wall_.idleUntil(origin_.load() + micros);
+    wall_.idleUntil(origin_ + micros);
   }
 }
 
@@ -97,7 +97,7 @@ void PacedClock::waitForKey(std::int64_t untilMicros, Keyboard& keyboard) {
       enterKeys(&keyboard);
       return;
     }
-    wall_.idleUntil(untilMicros >= 0 ? origin_.load() + untilMicros : -1);
+    wall_.idleUntil(untilMicros >= 0 ? origin_ + untilMicros : -1);
   }
 }
 

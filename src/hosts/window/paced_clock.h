@@ -7,7 +7,6 @@
 // would (the end of a tick, inside a wait), each at a whole millisecond of virtual time, so
 // writing them down with their times gives a script that plays the same game again.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -41,17 +40,16 @@ class PacedClock {
   Timeline& timeline() { return timeline_; }
   std::int64_t nowMicros() const { return timeline_.now(); }
   // The moment of the timeline that the wall clock stands at now, for the sound card: a little
-  // behind or ahead of nowMicros() while the game works. Safe to call from any thread.
+  // behind or ahead of nowMicros() while the game works.
   std::int64_t wallTimelineMicros() const;
 
   // Keys come from the timeline's schedule (a replay being watched), not from the player.
   void setReplaying(bool replaying) { replaying_ = replaying; }
-  bool replaying() const { return replaying_; }
   // A key the player pressed: it enters the buffer at the next point where keys enter.
   void keyPressed(const Key& key);
   bool hasPressedKeys() const { return !pressed_.empty(); }
   // The wall clock's reading at timeline moment 0.
-  std::int64_t origin() const { return origin_.load(); }
+  std::int64_t origin() const { return origin_; }
   // Hears every group of the player's keys as it enters the buffer, with its millisecond.
   void onKeysEntered(std::function<void(std::int64_t millis, const std::vector<Key>&)> listener) {
     keysEntered_ = std::move(listener);
@@ -64,7 +62,7 @@ class PacedClock {
   void endTick(Keyboard* keyboard);
 
  private:
-  std::int64_t wallNow() { return wall_.wallMicros() - origin_.load(); }
+  std::int64_t wallNow() { return wall_.wallMicros() - origin_; }
   // Idles until the wall clock reaches `micros` of the timeline (at once when it is past).
   void paceTo(std::int64_t micros);
   // After the timeline moved to a point where keys enter: the player's keys go in, then
@@ -75,8 +73,8 @@ class PacedClock {
 
   WallClock& wall_;
   Timeline timeline_;
-  std::atomic<std::int64_t> origin_{0};  // the wall clock's reading at timeline moment 0
-  std::vector<Key> pressed_;             // the player's keys not in the buffer yet
+  std::int64_t origin_ = 0;   // the wall clock's reading at timeline moment 0
+  std::vector<Key> pressed_;  // the player's keys not in the buffer yet
   bool replaying_ = false;
   std::function<void(std::int64_t, const std::vector<Key>&)> keysEntered_;
 };

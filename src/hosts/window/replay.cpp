@@ -130,7 +130,7 @@ ReplayRecorder::ReplayRecorder(const ReplayStart& start, Trouble trouble)
                           std::to_string(start.tickMicros / 1000), "--model-byte",
                           std::to_string(start.modelByte)}) +
              scoresLine(start.scores);
-  write(pending_);
+  writePending();
 }
 
 ReplayRecorder::~ReplayRecorder() {
@@ -156,7 +156,7 @@ void ReplayRecorder::noticeGame(const Game& g, std::int64_t millis) {
                 static_cast<double>(g.flow.score), g.flow.level,
                 static_cast<long long>(g.flow.ticks));
   pending_ += line;
-  write(pending_);
+  writePending();
 }
 
 void ReplayRecorder::personalHigh() {
@@ -171,16 +171,16 @@ void ReplayRecorder::personalHigh() {
 }
 
 void ReplayRecorder::finish() {
-  write(pending_);
+  writePending();
 }
 
-void ReplayRecorder::write(const std::string& text) {
-  if (fd_ < 0 || text.empty()) {
+void ReplayRecorder::writePending() {
+  if (fd_ < 0 || pending_.empty()) {
     pending_.clear();
     return;
   }
   ++writes_;
-  if (!writeAll(fd_, text)) {
+  if (!writeAll(fd_, pending_)) {
     fail("cannot write " + path_ + ": " + errorText(errno));
   }
   pending_.clear();

@@ -69,7 +69,8 @@ class ReplayRecorder {
   std::uint64_t writes() const { return writes_; }
 
  private:
-  void write(const std::string& text);
+  // Writes what waits in pending_ to the file.
+  void writePending();
   void fail(const std::string& what);
 
   Trouble trouble_;

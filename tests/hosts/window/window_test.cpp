@@ -575,7 +575,7 @@ TEST(ToneSynth, NoSampleIsEverLouderThanTheSquare) {
   }
 }
 
-// The first and the last sample that sound, and how many samples between them are silent.
+// The first and the last sample that sound.
 struct Heard {
   long first = -1;
   long last = -1;
