@@ -207,7 +207,8 @@ const std::string& BrowserHost::flushReplay() {
 }
 
 void BrowserHost::pollInput(Keyboard& keyboard) {
-  takeEvents();
+  // Keys enter the game only at the end of a tick or inside a wait, and the page's events are
+  // taken there: a look at the keyboard during a tick need not look at the page.
   run_.pollInput(keyboard);
 }
 
@@ -277,8 +278,7 @@ const std::int16_t* BrowserHost::renderSound(int samples) {
 void BrowserHost::scoresSaved(std::string_view failure) {
   run_.scoresSaved(failure);
   if (failure.empty()) {
-    vorlixPageKeepFiles();
-    return;
+    return;  // the table's file, closed or moved into place, goes to the browser's storage
   }
   const std::string note = "The high-score table could not be saved: " + std::string(failure);
   vorlixPageNote(note.c_str());

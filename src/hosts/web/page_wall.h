@@ -40,7 +40,6 @@ class PageWall : public WallClock {
 
   explicit PageWall(Browser& browser) : browser_(browser) {}
 
-  const Pause& pause() const { return pause_; }
   bool paused() const { return pause_.paused(); }
   // The Pause key or the page's Pause button.
   void pauseKey() { pause_.pauseKey(browser_.steadyMicros()); }
