@@ -21,8 +21,8 @@ WEB_DIR := build/web
 # Debian's emscripten finds its node modules (acorn) here; its tests run under node.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps test-deps web-deps run test lint bench soak fuzz build format install deb clean web \
-        web-run web-test
+.PHONY: all deps test-deps web-deps run test check lint bench soak fuzz build format install deb \
+        clean web web-run web-test
 
 all: build
 
@@ -59,12 +59,24 @@ run: build
 $(TEST_DIR)/build.ninja: | test-deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON
 
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Everything: every label of the test build, the page's checks, then the house rules. A check
+# that skips fails here unless tests/skips-allowed.txt names it.
 test: test-deps build $(TEST_DIR)/build.ninja web
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
+	  --output-junit $(CURDIR)/$(TEST_DIR)/results.xml
+	bash tests/check_skips.sh $(TEST_DIR)/results.xml
 	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory lint
+
+# The fast loop: the unit tests, the headless scenes and the build's own checks (label fast),
+# on the test build, in seconds.
+check: test-deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -L fast
 
 # The page: vorlix.html, .js and .wasm in build/web, and the unit tests built for wasm. Its
 # browser test compares the page with the pictures of the release build's vorlix-headless.
@@ -82,7 +94,9 @@ web-run: web
 
 # The unit tests under node and the page in Chromium.
 web-test: build web
-	cd $(WEB_DIR) && $(WEB_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(WEB_DIR) && $(WEB_ENV) ctest --output-on-failure -j $(JOBS) \
+	  --output-junit $(CURDIR)/$(WEB_DIR)/results.xml
+	bash tests/check_skips.sh $(WEB_DIR)/results.xml
 
 # The house rules: every source formatted, and clang-tidy's checks clean on the game, the
 # hosts, the tools and the programs (it reads the test build's compile commands).

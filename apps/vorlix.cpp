@@ -7,29 +7,11 @@
 #include <vector>
 
 #include "flow/game.h"
+#include "hosts/realtime/replay.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/window/icon.h"
 #include "hosts/window/launch.h"
-#include "hosts/window/replay.h"
 #include "platform/platform.h"
-
-namespace {
-
-// The live run's replay, in the replays folder of the player's data folder.
-std::unique_ptr<vorlix::ReplayRecorder> recorder(const vorlix::Launch& launch,
-                                                 vorlix::SdlHost& host, int modelByte) {
-  vorlix::ReplayStart start;
-  start.folder = vorlix::replaysFolder(launch.dataFolder).string();
-  start.startLocal = host.startLocal();
-  start.startSecondOfDay = host.startSecondOfDay();
-  start.tickMicros = vorlix::kTickMicros;
-  start.modelByte = modelByte;
-  start.scores = vorlix::startingScores(launch.dataFolder.string());
-  return std::make_unique<vorlix::ReplayRecorder>(
-      start, [](const std::string& line) { std::cerr << line << '\n'; });
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vorlix;
@@ -56,7 +38,8 @@ int main(int argc, char** argv) {
       platform.setModelByte(*launch.replay->options.modelByte);
     }
     if (!launch.replay) {
-      host->record(recorder(launch, *host, platform.readModelByte()));
+      host->record(recordRun(launch.dataFolder.string(), host->startLocal(),
+                             host->startSecondOfDay(), platform.readModelByte()));
     }
     Game g(platform);
     host->setGame(g);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "hosts/window/scaling.h"
-#include "hosts/window/screen_picture.h"
+#include "hosts/realtime/scaling.h"
+#include "hosts/realtime/screen_picture.h"
 #include "played_board.h"
 
 namespace vorlix::bench {

@@ -58,7 +58,7 @@ try {
                        'Module.vorlixTest.state().waitingFor === "key"', 'the menu');
     await page.type('abc');
     await page.press('Enter');
-    await page.waitFor('Module.vorlixTest.state().game.initials === "ABC"', 'the sign-in');
+    await page.waitFor('Module.vorlixTest.state().game.playerInitials === "ABC"', 'the sign-in');
     await page.press('p');
     await page.waitFor('(s => s.screenMode === 1 && s.waitingFor === "key")(Module.vorlixTest.state())',
                        'the board');

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.setModelByte(data[1] % 2 == 0 ? 0xFC : 0xFF);
   vorlix::Game g(platform);
   // Mostly the levels a player meets, now and then the highest the runner accepts.
-  g.flow.startLevel =
+  g.aids.startLevel =
       static_cast<vorlix::i16>(data[2] < 200 ? 1 + data[2] % 40 : 32767 - (data[2] - 200));
 
   // Pairs of bytes: a pause before the key (in steps of 20 ms) and the key.

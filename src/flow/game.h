@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -68,8 +69,6 @@ struct FlowState {
   i16 isAtClass = 0;
   i16 atDelayCount = 0;
   std::int64_t ticks = 0;  // ticks of play run since the program started
-  // A testing aid of the runner: every game starts at this level.
-  i16 startLevel = 1;
 };
 
 // The four colours of the graphics screen. The game draws with the three it keeps in
@@ -79,9 +78,6 @@ inline constexpr i16 kBackgroundColour = 0;
 inline constexpr i16 kCyanColour = 1;
 inline constexpr i16 kRedColour = 2;
 inline constexpr i16 kWhiteColour = 3;
-
-// The high-score table's file, in the folder the program keeps its files in.
-inline constexpr std::string_view kHighScoreFileName = "VORLIX.HS";
 
 // Fixed values set once at start-up.
 struct Constants {
@@ -230,9 +226,19 @@ struct FrontEndState {
 
 // ---------------------------------------------------------------- the game
 
+// What the tools that drive the game set for a run, beside the rules of the game itself: no state
+// of the game, and never changed by it. The game loop reads it where a game starts, the one
+// place a level is chosen; every real host leaves it as it is.
+struct RunAids {
+  // A testing aid of the scripted runner and the automatic player: every game starts at this
+  // level.
+  i16 startLevel = 1;
+};
+
 struct Game {
-  explicit Game(Platform& platform) : platform(platform) {}
+  explicit Game(Platform& platform, RunAids aids = {}) : platform(platform), aids(aids) {}
   Platform& platform;
+  RunAids aids;
   FlowState flow;
   Constants constants;
   PlayfieldState board;

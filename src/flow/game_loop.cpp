@@ -140,7 +140,7 @@ void runProgram(Game& g) {
     g.flow.score = 0;
     g.flow.lastLifeMark = 0;
     g.flow.livesLeft = 2;
-    g.flow.level = g.flow.startLevel;
+    g.flow.level = g.aids.startLevel;
     animateBanner(g);
     resetBonusBox(g);
     playGame(g);

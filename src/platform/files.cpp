@@ -21,30 +21,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_names.h"
 #include "platform/float_text.h"
 #include "platform/platform.h"
 #include "platform/posix_io.h"
 
 namespace vorlix {
-
-bool writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 namespace {
 
@@ -86,6 +68,13 @@ const char* writeErrorMessage(int error) {
   return errorMessage(error, "Device I/O error");
 }
 
+// The message of a replacement that failed at its step.
+const char* replaceErrorMessage(const FileReplacement::Failure& failure) {
+  return failure.step == FileReplacement::Failure::Step::Write
+             ? writeErrorMessage(failure.error)
+             : errorMessage(failure.error, "Path/File access error");
+}
+
 bool isPlainFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -112,34 +101,6 @@ bool lockBefore(int fd, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-// The file a name stands for: a symbolic link's final target, so that a save replaces the file
-// the link points to and the link stays; otherwise the name itself. A link that leads nowhere
-// is "Path/File access error".
-std::string linkTarget(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-    return path;
-  }
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    fail("Path/File access error");
-  }
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  if (slash == 0) {
-    return "/";
-  }
-  return path.substr(0, slash);
-}
-
 // A number as a record holds it: whole numbers as plain digits, others with up to seven
 // significant digits, in exponent form when large or small.
 std::string numberText(double value) {
@@ -159,21 +120,20 @@ std::string numberText(double value) {
 
 struct Platform::OpenFile {
   FileMode mode = FileMode::Input;
-  int fd = -1;
   std::string target;  // the file the name stands for
-  // output
-  std::string temporary;  // where the records go until the close; empty when written in place
-  bool inPlace = false;   // no temporary file could be made: the records go into the target
+  // output: the records go to a replacement of the target, or into the target itself
+  std::optional<FileReplacement> replacement;
+  int fd = -1;  // the target, written in place: no temporary file could be made
+  bool inPlace = false;
   std::size_t written = 0;
   bool failed = false;   // a write failed; the close throws the file away
   int lockFd = -1;       // the lock file beside the target, locked
   std::string lockPath;  // its name, removed when the lock is let go
-  // input
-  unsigned char buffer[512];
-  std::size_t bufferLength = 0;
-  std::size_t bufferPos = 0;
-  std::size_t bytesRead = 0;  // from the file so far, at most kMaxReadBytes
-  bool dataEnded = false;     // byte 26 or the physical end was seen
+  // input: the file's data, read whole when it was opened (at most kMaxReadBytes)
+  std::string data;
+  std::size_t pos = 0;
+  bool dataWhole = false;  // the data is the whole file: nothing follows it
+  bool dataEnded = false;  // byte 26 or the physical end was seen
 
   // The next byte of data without taking it (NULs skipped); -1 at the end of the data.
   int peek() {
@@ -181,28 +141,16 @@ struct Platform::OpenFile {
       if (dataEnded) {
         return -1;
       }
-      if (bufferPos == bufferLength) {
-        if (bytesRead == kMaxReadBytes) {
+      if (pos == data.size()) {
+        if (!dataWhole) {
           fail("Input past end");
         }
-        ssize_t n = 0;
-        do {
-          n = ::read(fd, buffer, std::min(sizeof buffer, kMaxReadBytes - bytesRead));
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-          fail("Device I/O error");
-        }
-        if (n == 0) {
-          dataEnded = true;
-          return -1;
-        }
-        bufferLength = static_cast<std::size_t>(n);
-        bufferPos = 0;
-        bytesRead += bufferLength;
+        dataEnded = true;
+        return -1;
       }
-      const unsigned char c = buffer[bufferPos];
+      const auto c = static_cast<unsigned char>(data[pos]);
       if (c == 0) {
-        ++bufferPos;
+        ++pos;
         continue;
       }
       if (c == kEndOfFileMark) {
@@ -215,7 +163,7 @@ struct Platform::OpenFile {
   int take() {
     const int c = peek();
     if (c >= 0) {
-      ++bufferPos;
+      ++pos;
     }
     return c;
   }
@@ -233,11 +181,9 @@ struct Platform::OpenFile {
   // abandoned: an unfinished save leaves the old file as it was. The temporary file goes before
   // the lock is let go, since the next game's save uses the same name.
   ~OpenFile() {
+    replacement.reset();
     if (fd >= 0) {
       ::close(fd);
-    }
-    if (!temporary.empty()) {
-      ::unlink(temporary.c_str());
     }
     if (lockFd >= 0) {
       if (!lockPath.empty()) {
@@ -247,16 +193,25 @@ struct Platform::OpenFile {
     }
   }
 
+  void openForInput();
   void openForOutput(bool exists, const struct stat& info);
   void takeLockFile(std::chrono::steady_clock::time_point deadline);
   void openInPlace(std::chrono::steady_clock::time_point deadline);
+  // False when the bytes could not be written; errno says why.
   bool write(const std::string& bytes) {
-    if (!writeAll(fd, bytes)) {
+    if (inPlace) {
+      if (!writeAll(fd, bytes)) {
+        return false;
+      }
+    } else if (const auto failure = replacement->write(bytes)) {
+      errno = failure->error;
       return false;
     }
     written += bytes.size();
     return true;
   }
+  // The end-of-file mark, then the records in the target's place; the message when it failed.
+  const char* finish();
 
   // The fields of a record; `lineEnded` is set once its line end is taken.
   bool lineEnded = false;
@@ -300,9 +255,13 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
 
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
-  f->target = directory_.empty() ? std::string(name) : directory_ + "/" + std::string(name);
+  f->target = fileInFolder(directory_, name);
   if (mode == FileMode::Output) {
-    f->target = linkTarget(f->target);
+    const std::optional<std::string> target = linkTarget(f->target);
+    if (!target) {
+      fail("Path/File access error");  // a link that leads nowhere
+    }
+    f->target = *target;
   }
 
   struct stat info {};
@@ -312,22 +271,12 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
   }
 
   switch (mode) {
-    case FileMode::Input: {
+    case FileMode::Input:
       if (!exists) {
         fail("File not found");
       }
-      // The file may have changed since the look at it: it is opened without waiting (a named
-      // pipe would otherwise hold the open until somebody writes into it) and read only when
-      // what was opened is a plain file.
-      f->fd = ::open(f->target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (f->fd < 0) {
-        fail(errno == ENOENT ? "File not found" : "Path/File access error");
-      }
-      if (!isPlainFile(f->fd)) {
-        fail("Path/File access error");
-      }
+      f->openForInput();
       break;
-    }
     case FileMode::Random: {
       // Only makes sure the file exists: an existing file is not touched.
       if (!exists) {
@@ -339,7 +288,6 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
           ::close(fd);
         }
       }
-      f->fd = -1;
       break;
     }
     case FileMode::Output:
@@ -347,6 +295,25 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
       break;
   }
   slot = std::move(f);
+}
+
+// The file may have changed since the look at it: the bounded reader reads only a plain file,
+// and never waits for one that is not.
+void Platform::OpenFile::openForInput() {
+  FileRead read = readWholeFile(target, kMaxReadBytes);
+  switch (read.problem) {
+    case FileRead::Problem::None:
+      break;
+    case FileRead::Problem::CannotOpen:
+      fail(read.error == ENOENT ? "File not found" : "Path/File access error");
+    case FileRead::Problem::Directory:
+    case FileRead::Problem::NotPlain:
+      fail("Path/File access error");
+    case FileRead::Problem::CannotRead:
+      fail("Device I/O error");
+  }
+  data = std::move(read.bytes);
+  dataWhole = read.whole;
 }
 
 void Platform::OpenFile::openForOutput(bool exists, const struct stat& info) {
@@ -358,24 +325,14 @@ void Platform::OpenFile::openForOutput(bool exists, const struct stat& info) {
   takeLockFile(deadline);
   // Under the lock one temporary name is enough; a file that has it already is what a save cut
   // short left behind. The temporary file takes the target's place at the close.
-  const std::string name = target + ".tmp";
-  int error = 0;
-  if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
-    error = errno;
-  }
-  if (error == 0) {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    error = fd < 0 ? errno : 0;
-  }
-  if (fd >= 0) {
-    temporary = name;
-    if (exists) {
-      ::fchmod(fd, info.st_mode & 07777);
+  replacement.emplace();
+  if (const auto failure = replacement->begin(target, target + ".tmp")) {
+    replacement.reset();
+    if (exists && isRefusal(failure->error)) {
+      openInPlace(deadline);
+    } else {
+      fail(errorMessage(failure->error, "Path/File access error"));
     }
-  } else if (exists && isRefusal(error)) {
-    openInPlace(deadline);
-  } else {
-    fail(errorMessage(error, "Path/File access error"));
   }
 }
 
@@ -429,6 +386,30 @@ void Platform::OpenFile::openInPlace(std::chrono::steady_clock::time_point deadl
   inPlace = true;
 }
 
+const char* Platform::OpenFile::finish() {
+  const std::string mark(1, static_cast<char>(kEndOfFileMark));
+  if (!inPlace) {
+    std::optional<FileReplacement::Failure> failure = replacement->write(mark);
+    if (!failure) {
+      failure = replacement->commit();
+    }
+    return failure ? replaceErrorMessage(*failure) : nullptr;
+  }
+  // Written in place: the mark, and the old contents behind it cut off. (A file system that
+  // cannot sync at all is no reason to refuse the save.)
+  const char* error = nullptr;
+  if (!write(mark) || ::ftruncate(fd, static_cast<off_t>(written)) != 0 ||
+      (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
+    error = writeErrorMessage(errno);
+  }
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0 && error == nullptr) {
+    error = writeErrorMessage(errno);
+  }
+  return error;
+}
+
 void Platform::closeFiles() {
   std::optional<FileError> firstError;
   for (std::unique_ptr<OpenFile>& slot : files_) {
@@ -436,38 +417,10 @@ void Platform::closeFiles() {
       continue;
     }
     std::unique_ptr<OpenFile> f = std::move(slot);  // closed whatever happens below
-    if (f->mode != FileMode::Output) {
-      continue;
+    if (f->mode != FileMode::Output || f->failed) {
+      continue;  // a temporary file goes with `f`, and the lock after it
     }
-    const char* error = nullptr;
-    if (!f->failed) {
-      // The end-of-file mark (written in place: and the old contents behind it cut off), then
-      // the data safely on the disk before it replaces the old file. (A file system that cannot
-      // sync at all is no reason to refuse the save.)
-      if (!f->write(std::string(1, static_cast<char>(kEndOfFileMark))) ||
-          (f->inPlace && ::ftruncate(f->fd, static_cast<off_t>(f->written)) != 0) ||
-          (::fsync(f->fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
-        error = writeErrorMessage(errno);
-      }
-    }
-    const int closed = ::close(f->fd);
-    f->fd = -1;
-    if (closed != 0 && !f->failed && error == nullptr) {
-      error = writeErrorMessage(errno);
-    }
-    if (f->failed || error != nullptr || f->inPlace) {
-      // A temporary file goes with `f`, and the lock after it.
-    } else if (::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
-      error = errorMessage(errno, "Path/File access error");
-    } else {
-      f->temporary.clear();
-      const int dir = ::open(directoryOf(f->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-      }
-    }
-    if (error != nullptr && !firstError) {
+    if (const char* error = f->finish(); error != nullptr && !firstError) {
       firstError.emplace(error);
     }
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../board/board_fixture.h"
+#include "board/board_fixture.h"
 
 namespace vorlix {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "flow/game.h"
 #include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
@@ -45,18 +45,11 @@ class ListeningHost : public HeadlessHost {
   }
 };
 
-std::filesystem::path freshDirectory(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // A whole game at level 1 in which the man never moves: the seeker catches him three times.
 TEST(SoundCues, AGameOfThreeCatches) {
-  const std::filesystem::path dir = freshDirectory("vorlix_sound_cues_catches");
+  const ScratchDirectory dir("vorlix_sound_cues");
   ListeningHost host;
-  Platform platform(host, dir.string());
+  Platform platform(host, dir.path());
   Game g(platform);
   host.scheduleKeys(100 * kMs, {Key{'A'}, Key{'B'}, Key{'C'}, Key{'\r'}});
   host.scheduleKeys(500 * kMs, {Key{'z'}});  // not a menu choice: a beep
@@ -70,7 +63,6 @@ TEST(SoundCues, AGameOfThreeCatches) {
     FAIL() << "the program ended by itself";
   } catch (const ScriptEnded&) {
   }
-  std::filesystem::remove_all(dir);
 
   EXPECT_EQ(g.flow.livesLeft, -1);
   std::vector<ListeningHost::Cue> catches;

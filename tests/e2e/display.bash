@@ -64,11 +64,12 @@ await_title() {
   done
 }
 
-# skip_without_display: for the checks, which skip (exit 0) only when Xvfb cannot start here.
+# skip_without_display: for the checks, which skip only when Xvfb cannot start here: they say
+# why and exit 77, which CTest shows as skipped (and `make test` counts as a failure).
 skip_without_display() {
   echo "SKIP: Xvfb cannot start here:"
   cat "$work/xvfb.log"
-  exit 0
+  exit 77
 }
 
 # await_game_exit TENTHS: waits up to TENTHS tenths of a second for the game ($game_pid) to end;

@@ -5,7 +5,7 @@ set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 77; }
 src=${VORLIX_SOURCE_DIR:?}
 help=$(env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 "$VORLIX_BIN" --help) || fail "--help failed"
 readme=$(cat "$src/README.md")

@@ -5,7 +5,7 @@ set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 77; }
 for tool in appstreamcli identify convert man; do
   command -v "$tool" >/dev/null || fail "$tool is missing (make test installs it)"
 done

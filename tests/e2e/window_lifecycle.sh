@@ -6,7 +6,7 @@ set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 77; }
 command -v Xvfb >/dev/null || fail "Xvfb is missing (make deps installs it)"
 command -v xdotool >/dev/null || fail "xdotool is missing (make deps installs it)"
 

@@ -9,13 +9,15 @@ set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 77; }
 [ -x "${VORLIX_HEADLESS:-}" ] || fail "VORLIX_HEADLESS not set"
 for tool in Xvfb xdotool import convert compare c++ od awk; do
   command -v "$tool" >/dev/null || fail "$tool is missing (make deps installs it)"
 done
 
 source "$(dirname "$0")/display.bash"
+# Where the last picture of a failed wait is kept: the folder the check was started in.
+kept=$PWD
 
 # ---------------------------------------------------------------- the display
 start_display 1280x1024 || skip_without_display
@@ -93,8 +95,8 @@ await_picture() {
     fi
     sleep 0.2
   done
-  cp "$work/small.png" "/tmp/vorlix-e2e-$1" 2>/dev/null
-  fail "the window never showed $1 ($d pixels differ; last picture in /tmp/vorlix-e2e-$1)"
+  cp "$work/small.png" "$kept/window_play-last-$1" 2>/dev/null
+  fail "the window never showed $1 ($d pixels differ; last picture in $kept/window_play-last-$1)"
 }
 
 await_picture prompt.png 15

@@ -9,7 +9,7 @@ set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 0; }
+[ -n "${VORLIX_BIN:-}" ] && [ -x "$VORLIX_BIN" ] || { echo "SKIP: the windowed game is not built"; exit 77; }
 [ -x "${VORLIX_HEADLESS:-}" ] || fail "VORLIX_HEADLESS not set"
 for tool in Xvfb xdotool import convert compare python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (make deps installs it)"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "flow/game.h"
 #include "hosts/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
@@ -20,14 +20,11 @@ struct ClearedScreen {
 };
 
 ClearedScreen clearFirstScreen(int startLevel, bool seekerOnMan) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / "vorlix_game_loop_clear";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchDirectory dir("vorlix_game_loop");
   HeadlessHost host;
-  Platform platform(host, dir.string());
+  Platform platform(host, dir.path());
   Game g(platform);
-  g.flow.startLevel = static_cast<i16>(startLevel);
+  g.aids.startLevel = static_cast<i16>(startLevel);
   host.scheduleKeys(100 * kMs, {Key{'A'}, Key{'B'}, Key{'C'}, Key{'\r'}});
   host.scheduleKeys(1000 * kMs, {Key{'P'}});
   host.scheduleKeys(5000 * kMs, {Key{'x'}});  // starts the screen, steers nowhere
@@ -43,7 +40,6 @@ ClearedScreen clearFirstScreen(int startLevel, bool seekerOnMan) {
     ADD_FAILURE() << "the program ended by itself";
   } catch (const ScriptEnded&) {
   }
-  std::filesystem::remove_all(dir);
   return {g.flow.level, g.flow.livesLeft, g.board.geometry.boxWidth, g.board.geometry.boxHeight};
 }
 

@@ -181,10 +181,9 @@ TEST_F(HighScoreFileTest, DamagedFilesKeepTheRowsReadBeforeTheFault) {
 
 // A real table is a few hundred bytes: a huge file is read only as far as a generous bound, and
 // what lies beyond it counts as damage.
+// Not in the page's build: the browser's file system keeps no sparse files.
+#ifndef __EMSCRIPTEN__
 TEST_F(HighScoreFileTest, AHugeSparseFileIsReadOnlyAsFarAsTheBound) {
-#ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "the browser's file system keeps no sparse files";
-#endif
   writeHs(record("ABC", "500", "3"));
   std::filesystem::resize_file(hsPath(), std::uintmax_t{10} << 30);
   std::vector<HighScoreEntry> expected = oldRows();
@@ -195,6 +194,7 @@ TEST_F(HighScoreFileTest, AHugeSparseFileIsReadOnlyAsFarAsTheBound) {
   EXPECT_TRUE(fe().playerUnplaced);
   EXPECT_EQ(std::filesystem::file_size(hsPath()), std::uintmax_t{10} << 30);
 }
+#endif
 
 TEST_F(HighScoreFileTest, APlayerFoundBeforeTheFaultKeepsTheirRow) {
   writeHs(record("ME ", "70", "2") + "\"DEF\",");
@@ -251,12 +251,11 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeWrittenStaysWhole) {
   }
 }
 
+// Not in the page's build: the browser's machine runs no second process to fill a disk in.
+#ifndef __EMSCRIPTEN__
 TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
   // The disk takes only so many bytes of the new table: the new file is 96 bytes, its records
   // 95, so at 95 only the end mark written by the close fails.
-#ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "the browser's machine runs no second process to fill a disk in";
-#else
   for (rlim_t room : {rlim_t{40}, rlim_t{95}}) {
     SCOPED_TRACE(room);
     writeHs(kExampleFile);
@@ -275,8 +274,8 @@ TEST_F(HighScoreFileTest, ASaveThatFailsOnTheDiskKeepsTheOldFileAndReturns) {
     EXPECT_EQ(readHs(), kExampleFile);
     EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
   }
-#endif
 }
+#endif
 
 // No temporary file can be made in a read-only folder, but a file that may be written is written
 // in place. (The fault shim's checks show the same for a user who may write anywhere.)
@@ -371,10 +370,9 @@ TEST_F(SharedFolderTest, TwoGamesSavingInTurnKeepBothResults) {
 }
 
 // Two programs, each a player playing one game after another, save at the same moments.
+// Not in the page's build: the browser's machine runs no second process.
+#ifndef __EMSCRIPTEN__
 TEST_F(SharedFolderTest, TwoProgramsSavingAtOnceKeepEveryResult) {
-#ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "the browser's machine runs no second process";
-#endif
   constexpr int kGames = 100;
   const std::vector<std::string> players = {"ONE", "TWO"};
   std::vector<pid_t> children;
@@ -404,6 +402,7 @@ TEST_F(SharedFolderTest, TwoProgramsSavingAtOnceKeepEveryResult) {
   EXPECT_EQ(shownRows(g()), (std::vector<std::string>{"TWO 1001", "ONE 1000"}));
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
 }
+#endif
 
 }  // namespace
 }  // namespace vorlix

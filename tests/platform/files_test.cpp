@@ -293,10 +293,9 @@ TEST_F(FilesTest, AReadOnlyFileOrADirectoryInTheWayIsRefusedAndLeftAlone) {
 
 // A save whose writing fails (here: the disk takes only 40 bytes) keeps the old file whole,
 // leaves no temporary file behind and leaves the file closed.
+// Not in the page's build: the browser's machine runs no second process to fill a disk in.
+#ifndef __EMSCRIPTEN__
 TEST_F(FilesTest, AFailedWriteKeepsTheOldFile) {
-#ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "the browser's machine runs no second process to fill a disk in";
-#else
   put(exampleFile());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -332,8 +331,8 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the write failed, nothing else did
   EXPECT_EQ(get(), exampleFile());
   EXPECT_EQ(entries(), std::vector<std::string>{"VORLIX.HS"});
-#endif
 }
+#endif
 
 // Writes a small table to VORLIX.HS through the services; the FileError's message when that
 // fails, "" when it is saved.
@@ -369,10 +368,9 @@ TEST_F(FilesTest, TemporaryFilesLeftBehindDoNotStopTheNextSave) {
 
 // Only one game saves at a time: a save waits while another holds the lock beside the file, and
 // gives up after a few seconds rather than hold the game up.
+// Not in the page's build: the browser's machine runs no second process.
+#ifndef __EMSCRIPTEN__
 TEST_F(FilesTest, ASaveWaitsForTheLockAndGivesUpInTime) {
-#ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "the browser's machine runs no second process";
-#endif
   put(exampleFile());
   auto holdLock = [&] {
     const int fd = ::open(path("VORLIX.HS.lock").c_str(), O_RDONLY | O_CREAT, 0666);
@@ -408,6 +406,7 @@ TEST_F(FilesTest, ASaveWaitsForTheLockAndGivesUpInTime) {
   EXPECT_EQ(saveSmallTable(*platform, "NEW"), "");
   EXPECT_EQ(entries(), std::vector<std::string>{"VORLIX.HS"});
 }
+#endif
 
 // A VORLIX.HS that is a symbolic link stays one: the new table replaces the file it points to.
 TEST_F(FilesTest, ALinkStaysALinkToTheNewTable) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../board/board_fixture.h"
+#include "board/board_fixture.h"
 
 namespace vorlix {
 namespace {

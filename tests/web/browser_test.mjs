@@ -120,7 +120,7 @@ try {
   await expectPicture(page, 'menu');
   await page.type('abc');
   await page.press('Enter');
-  await page.waitFor(`Module.vorlixTest.state().game.initials === 'ABC'`, 'the sign-in');
+  await page.waitFor(`Module.vorlixTest.state().game.playerInitials === 'ABC'`, 'the sign-in');
   await expectPicture(page, 'signed');
   await page.press('p');
   await page.waitFor(`(s => s.screenMode === 1 && s.waitingFor === 'key')(Module.vorlixTest.state())`,
@@ -129,14 +129,13 @@ try {
 
   // Round the top left box: right, and each turn pressed early, held for the next crossing.
   const start = (await state(page)).game;
-  const b = start.board;
   await page.press('ArrowRight');
   await page.waitFor(`Module.vorlixTest.state().game.playerX > ${start.playerX}`, 'the man to move');
   check(true, 'a key moves the man');
   await page.press('ArrowDown');
-  await page.waitFor(`Module.vorlixTest.state().game.playerY > ${b.top}`, 'the man to turn down');
+  await page.waitFor(`Module.vorlixTest.state().game.playerY > ${start.boardTop}`, 'the man to turn down');
   await page.press('ArrowLeft');
-  await page.waitFor(`(g => g.playerY >= ${b.top + b.boxHeight} && g.playerX < ${b.left + b.boxWidth})` +
+  await page.waitFor(`(g => g.playerY >= ${start.boardTop + start.boxHeight} && g.playerX < ${start.boardLeft + start.boxWidth})` +
                      `(Module.vorlixTest.state().game)`, 'the man to turn left');
   await page.press('ArrowUp');
   await page.waitFor(`Module.vorlixTest.state().game.score >= 50`, 'the first box');
@@ -174,11 +173,11 @@ try {
       await page.press('x');
       await page.waitFor(`Module.vorlixTest.state().waitingFor !== 'key'`, 'the board to start');
     }
-    return s.waitingFor === 'key' && s.screenMode === 0 && s.game.highScores[0][1] >= 50;
+    return s.waitingFor === 'key' && s.screenMode === 0 && s.game.highScores[0].score >= 50;
   }, 'the end of the game', 180000);
   await page.waitFor(`Module.vorlixFiles.kept > ${keptBefore}`, 'the table to be kept');
   const table = (await state(page)).game.highScores[0];
-  check(table[0] === 'ABC' && table[1] >= 50, 'the game\'s result is in the table');
+  check(table.initials === 'ABC' && table.score >= 50, 'the game\'s result is in the table');
 
   // The run was written down as it went, beside the table: the game is in its replay as soon as
   // it is over, and the replay goes to the browser's storage. Played again by vorlix-headless it
@@ -216,9 +215,10 @@ try {
   await page.waitFor(`${hook} && Module.vorlixTest.state().waitingFor === 'key'`, 'the menu again');
   await page.type('xyz');
   await page.press('Enter');
-  await page.waitFor(`Module.vorlixTest.state().game.initials === 'XYZ'`, 'the second sign-in');
+  await page.waitFor(`Module.vorlixTest.state().game.playerInitials === 'XYZ'`, 'the second sign-in');
   const again = (await state(page)).game.highScores;
-  check(again[0][0] === 'ABC' && again[0][1] === table[1] && again[1][0] === 'XYZ',
+  check(again[0].initials === 'ABC' && again[0].score === table.score &&
+            again[1].initials === 'XYZ',
         `the table is there after a reload (${JSON.stringify(again.slice(0, 2))})`);
   check(await page.evaluate(`FS.analyzePath(${JSON.stringify(replay)}).exists && ` +
                             `${readReplay}.startsWith(${JSON.stringify(replayText)})`) &&

@@ -516,7 +516,7 @@ class SoakHost final : public HeadlessHost {
     const auto& levels = options_.startLevels;
     const int start =
         levels.empty() ? 1 : levels[static_cast<std::size_t>(report_.games - 1) % levels.size()];
-    game_->flow.startLevel = static_cast<i16>(start);
+    game_->aids.startLevel = static_cast<i16>(start);
     gameCompletions_ = gameLit_ = gameGaps_ = 0;
     screensThisGame_ = 0;
     player_.setGivenUp(false);

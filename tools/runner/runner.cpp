@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hosts/headless/headless_host.h"
+#include "state/state_json.h"
 
 namespace vorlix {
 
@@ -15,7 +16,7 @@ struct SnapshotFailed : std::runtime_error {
 
 void writeJson(const std::string& path, const Game& g) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << stateJson(g).dump(2) << '\n';
+  out << stateJson(g) << '\n';
   out.close();
   if (!out) {
     throw SnapshotFailed("cannot write " + path);
@@ -105,7 +106,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     platform.setModelByte(*options.modelByte);
   }
   Game g(platform);
-  g.flow.startLevel = static_cast<i16>(options.startLevel);
+  g.aids.startLevel = static_cast<i16>(options.startLevel);
 
   scheduleScript(events, host, g);
 

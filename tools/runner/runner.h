@@ -10,7 +10,6 @@
 #include "hosts/script/run_options.h"
 #include "hosts/script/script.h"
 #include "runner/png.h"
-#include "runner/state_json.h"
 
 namespace vorlix {
 

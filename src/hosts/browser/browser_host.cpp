@@ -179,16 +179,8 @@ void BrowserHost::takeEvents() {
 
 void BrowserHost::startRun() {
   filesReady_ = true;
-  ReplayStart start;
-  start.folder = std::string(kFilesFolder) + "/" + std::string(kReplaysFolderName);
-  start.startLocal = startLocal_;
-  start.startSecondOfDay = startSecondOfDay_;
-  start.tickMicros = kTickMicros;
-  start.modelByte = platform_->readModelByte();
-  start.scores = startingScores(kFilesFolder);
   // Told in the browser's console, as a window tells it on standard error.
-  run_.record(std::make_unique<ReplayRecorder>(
-      start, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+  run_.record(recordRun(kFilesFolder, startLocal_, startSecondOfDay_, platform_->readModelByte()));
   std::vector<Key> keys;
   keys.swap(arrived_);
   for (const Key& k : keys) {

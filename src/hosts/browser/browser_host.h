@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "flow/game.h"
+#include "hosts/realtime/realtime_run.h"
+#include "hosts/realtime/synth.h"
 #include "hosts/web/page_input.h"
 #include "hosts/web/page_picture.h"
 #include "hosts/web/page_wall.h"
-#include "hosts/window/synth.h"
-#include "hosts/window/window_run.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -92,7 +92,7 @@ class BrowserHost : public Host, private PageWall::Browser {
   void pauseChanged();
 
   PageWall wall_{*this};
-  WindowRun run_{wall_, kTickMicros};
+  RealtimeRun run_{wall_, kTickMicros};
   std::tm startLocal_{};
   int startSecondOfDay_ = 0;
   PagePicture picture_;

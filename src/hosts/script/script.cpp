@@ -1,7 +1,5 @@
 #include "hosts/script/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "flow/game.h"
 #include "hosts/script/text.h"
+#include "platform/file_names.h"
 #include "platform/posix_io.h"
 
 namespace vorlix {
@@ -283,41 +281,22 @@ std::string keyLine(std::int64_t timeMs, const std::vector<Key>& keys) {
 std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
   constexpr std::size_t kLongestScript = std::size_t{64} << 20;
   const std::string shown = shownText(path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return "cannot read the script " + shown + ": " + std::strerror(errno);
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return "cannot read the script " + shown + ": " + std::strerror(error);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return "cannot read the script " + shown + ": it is a directory";
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return "cannot read the script " + shown + ": " + std::strerror(error);
-    }
-    if (n == 0) {
+  FileRead read = readWholeFile(path, kLongestScript);
+  switch (read.problem) {
+    case FileRead::Problem::None:
       break;
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kLongestScript) {
-      ::close(fd);
-      return "the script " + shown + " is longer than 64 MiB";
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+    case FileRead::Problem::CannotOpen:
+    case FileRead::Problem::CannotRead:
+      return "cannot read the script " + shown + ": " + std::strerror(read.error);
+    case FileRead::Problem::Directory:
+      return "cannot read the script " + shown + ": it is a directory";
+    case FileRead::Problem::NotPlain:
+      return "cannot read the script " + shown + ": it is not a plain file";
   }
-  ::close(fd);
+  if (!read.whole) {
+    return "the script " + shown + " is longer than 64 MiB";
+  }
+  text = std::move(read.bytes);
   return std::nullopt;
 }
 
@@ -327,22 +306,15 @@ std::variant<Script, ScriptError> parseScript(std::string_view text) {
 
 std::optional<std::string> putStartingScores(const StartingScores& scores,
                                              const std::string& directory) {
-  const std::string path =
-      (directory.empty() ? std::string() : directory + "/") + std::string(kHighScoreFileName);
+  const std::string path = fileInFolder(directory, kHighScoreFileName);
   if (scores.absent) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
       return "cannot remove " + path + ": " + std::strerror(errno);
     }
     return std::nullopt;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return "cannot write " + path + ": " + std::strerror(errno);
-  }
-  const bool written = writeAll(fd, scores.bytes);
-  const int error = errno;
-  if (::close(fd) != 0 || !written) {
-    return "cannot write " + path + ": " + std::strerror(written ? errno : error);
+  if (const auto failure = replaceFile(path, scores.bytes)) {
+    return "cannot write " + path + ": " + std::strerror(failure->error);
   }
   return std::nullopt;
 }

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include "hosts/realtime/volume.h"
 #include "hosts/sdl/sdl_time.h"
 #include "hosts/window/speaker.h"
-#include "hosts/window/volume.h"
 #include "platform/platform.h"
 
 namespace vorlix {

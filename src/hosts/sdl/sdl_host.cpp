@@ -48,7 +48,7 @@ SdlHost::SdlHost(const WindowChoices& choices)
       input_(video_, *this, choices.extraKeys),
       volume_(choices.volume, choices.mute),
       settingsFile_(choices.settingsFile),
-      run_(std::make_unique<WindowRun>(clock_, kTickMicros)),
+      run_(std::make_unique<RealtimeRun>(clock_, kTickMicros)),
       startSecondOfDay_(clock_.startSecondOfDay()) {
   clock_.setChores(*this);
   // The icon, the sound card and the gamepads wait for the first picture (see present()): the
@@ -70,7 +70,7 @@ void SdlHost::record(std::unique_ptr<ReplayRecorder> recorder) {
 }
 
 void SdlHost::watch(const Script& script, const RunnerOptions& options) {
-  run_ = std::make_unique<WindowRun>(clock_, options.tickMs * 1000);
+  run_ = std::make_unique<RealtimeRun>(clock_, options.tickMs * 1000);
   run_->watch(script);
   startSecondOfDay_ = options.startSecondOfDay;
   watching_ = true;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/realtime/realtime_run.h"
+#include "hosts/realtime/volume.h"
 #include "hosts/script/run_options.h"
 #include "hosts/script/script.h"
 #include "hosts/sdl/sdl_audio.h"
@@ -20,8 +22,6 @@
 #include "hosts/window/notice.h"
 #include "hosts/window/settings.h"
 #include "hosts/window/title.h"
-#include "hosts/window/volume.h"
-#include "hosts/window/window_run.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -111,7 +111,7 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   Volume volume_;
   SdlAudio audio_{clock_, volume_};
   std::optional<std::filesystem::path> settingsFile_;
-  std::unique_ptr<WindowRun> run_;
+  std::unique_ptr<RealtimeRun> run_;
   int startSecondOfDay_ = 0;
   bool watching_ = false;         // a replay: the player's keys do not reach the game
   Keyboard* keyboard_ = nullptr;  // the one the game last read

@@ -1,7 +1,7 @@
 #pragma once
 
 // The keyboard, the gamepads and the window's own events. What a key means to the game is
-// decided in hosts/window/keys.h; here SDL's events are taken and handed on: keys into the
+// decided in hosts/realtime/keys.h; here SDL's events are taken and handed on: keys into the
 // keyboard buffer, window changes to the picture, a closed window as the end of the program.
 
 #include <SDL_gamecontroller.h>
@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <map>
 
+#include "hosts/realtime/keys.h"
 #include "hosts/sdl/sdl_video.h"
-#include "hosts/window/keys.h"
 #include "platform/platform.h"
 
 struct SDL_KeyboardEvent;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "hosts/window/replay.h"
+#include "hosts/realtime/replay.h"
 
 namespace vorlix {
 

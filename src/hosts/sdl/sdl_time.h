@@ -2,15 +2,15 @@
 
 // Real time in the window: a steady clock from the program's start with the pause taken out of
 // it, and sleeps that wake when an event arrives. The game's own clock is the shared timeline
-// (hosts/window/paced_clock.h); this is the wall clock that paces it.
+// (hosts/realtime/paced_clock.h); this is the wall clock that paces it.
 
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 
-#include "hosts/window/paced_clock.h"
-#include "hosts/window/pause.h"
+#include "hosts/realtime/paced_clock.h"
+#include "hosts/realtime/pause.h"
 
 namespace vorlix {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "hosts/window/pause.h"
+#include "hosts/realtime/pause.h"
 
 namespace vorlix {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/cursor.h"
-#include "hosts/window/scaling.h"
-#include "hosts/window/screen_picture.h"
+#include "hosts/realtime/cursor.h"
+#include "hosts/realtime/scaling.h"
+#include "hosts/realtime/screen_picture.h"
 #include "platform/platform.h"
 
 struct SDL_Window;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/window/keys.h"
+#include "hosts/realtime/keys.h"
 
 namespace vorlix {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/window/scaling.h"
-#include "hosts/window/screen_picture.h"
+#include "hosts/realtime/scaling.h"
+#include "hosts/realtime/screen_picture.h"
 #include "platform/platform.h"
 
 namespace vorlix {

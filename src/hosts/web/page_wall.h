@@ -1,7 +1,7 @@
 #pragma once
 
 // Real time in a web page: the browser's steady clock with the pause taken out of it, the wall
-// clock the game's timeline is paced by (hosts/window/paced_clock.h), exactly as in the window.
+// clock the game's timeline is paced by (hosts/realtime/paced_clock.h), exactly as in the window.
 // The page hears of its events (keys, clicks, a hidden page) only while the program sleeps, and
 // a sleep cannot be cut short: idling sleeps towards its moment, and a wait for something to
 // happen looks for it in short sleeps. The browser gets on with its own work (its events,
@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "hosts/window/paced_clock.h"
-#include "hosts/window/pause.h"
+#include "hosts/realtime/paced_clock.h"
+#include "hosts/realtime/pause.h"
 
 namespace vorlix {
 

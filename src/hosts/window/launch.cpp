@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "flow/game.h"
-#include "hosts/window/replay.h"
+#include "hosts/realtime/replay.h"
 
 namespace vorlix {
 
@@ -29,7 +29,7 @@ std::optional<std::string> prepareReplay(const std::string& path,
     return "script line 1: " + *message;
   }
   replay.options = std::get<RunnerOptions>(options);
-  replay.folder = replaysFolder(dataFolder) / "watching";
+  replay.folder = std::filesystem::path(replaysFolder(dataFolder.string())) / "watching";
   std::error_code error;
   std::filesystem::remove_all(replay.folder, error);
   if (!error) {
@@ -45,10 +45,6 @@ std::optional<std::string> prepareReplay(const std::string& path,
 }
 
 }  // namespace
-
-std::filesystem::path replaysFolder(const std::filesystem::path& dataFolder) {
-  return dataFolder / kReplaysFolderName;
-}
 
 LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environment& env,
                            std::ostream& out, std::ostream& err) {

@@ -31,9 +31,6 @@ struct Launch {
   std::optional<WatchedReplay> replay;
 };
 
-// Where the runs' replays are kept: the replays folder of the data folder.
-std::filesystem::path replaysFolder(const std::filesystem::path& dataFolder);
-
 // Either the game starts with `launch`, or the program exits at once with `exitStatus` (0
 // after --help or --version, 2 for a bad command line).
 struct LaunchOrExit {

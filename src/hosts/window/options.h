@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/window/scaling.h"
+#include "hosts/realtime/scaling.h"
 
 namespace vorlix {
 

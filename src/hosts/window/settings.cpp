@@ -1,12 +1,8 @@
 #include "hosts/window/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "hosts/window/folders.h"
@@ -188,29 +184,44 @@ std::string withSetting(std::string_view text, std::string_view key, std::string
   return std::string(text.substr(0, found)) + line + std::string(text.substr(foundEnd));
 }
 
+namespace {
+
+// A settings file is a few lines; one beyond this is not read at all.
+constexpr std::size_t kLongestSettings = std::size_t{1} << 20;
+
+// The settings file's text; nothing when it cannot be read, `missing` when there is none.
+std::optional<std::string> settingsText(const std::filesystem::path& path, bool& missing) {
+  FileRead read = readWholeFile(path.string(), kLongestSettings);
+  missing = read.problem == FileRead::Problem::CannotOpen && read.error == ENOENT;
+  if (!read.ok() || !read.whole) {
+    return std::nullopt;
+  }
+  return std::move(read.bytes);
+}
+
+}  // namespace
+
 SettingsRead readSettingsFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  bool missing = false;
+  const std::optional<std::string> text = settingsText(path, missing);
+  if (!text) {
     SettingsRead read;
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) {
+    if (!missing) {
       read.problems.push_back("cannot be read");
     }
     return read;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseSettings(text.str());
+  return parseSettings(*text);
 }
 
 std::optional<std::string> writeSetting(const std::filesystem::path& path, std::string_view key,
                                         std::string_view value) {
-  std::string old;
-  if (std::ifstream in(path, std::ios::binary); in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    old = text.str();
+  bool missing = false;
+  const std::optional<std::string> read = settingsText(path, missing);
+  if (!read && !missing) {
+    return std::string("the file there cannot be read, and is left as it is");
   }
+  const std::string old = read.value_or(std::string());
   const std::string text = withSetting(old, key, value);
   if (text == old) {
     return std::nullopt;  // already so: a held volume key at its end writes nothing
@@ -220,28 +231,8 @@ std::optional<std::string> writeSetting(const std::filesystem::path& path, std::
   } catch (const std::filesystem::filesystem_error& e) {
     return e.code().message();
   }
-  const std::string temporary = path.string() + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return std::strerror(errno);
-  }
-  if (!writeAll(fd, text)) {
-    const std::string reason = std::strerror(errno);
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return reason;
-  }
-  const bool synced = ::fsync(fd) == 0;
-  const int syncError = errno;
-  if (::close(fd) != 0 || !synced) {
-    const std::string reason = std::strerror(synced ? errno : syncError);
-    ::unlink(temporary.c_str());
-    return reason;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return reason;
+  if (const auto failure = replaceFile(path.string(), text)) {
+    return std::strerror(failure->error);
   }
   return std::nullopt;
 }

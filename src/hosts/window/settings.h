@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/window/keys.h"
+#include "hosts/realtime/keys.h"
 #include "hosts/window/options.h"
 
 namespace vorlix {

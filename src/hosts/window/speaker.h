@@ -17,8 +17,8 @@
 #include <span>
 #include <vector>
 
-#include "hosts/window/synth.h"
-#include "hosts/window/volume.h"
+#include "hosts/realtime/synth.h"
+#include "hosts/realtime/volume.h"
 #include "platform/platform.h"
 
 namespace vorlix {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/realtime/paced_clock.h"
 #include "hosts/web/page_input.h"
 #include "hosts/web/page_picture.h"
 #include "hosts/web/page_wall.h"
-#include "hosts/window/paced_clock.h"
 #include "platform/platform.h"
 
 namespace vorlix {

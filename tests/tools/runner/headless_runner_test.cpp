@@ -1,6 +1,7 @@
 // The vorlix-headless program from the outside: exit codes, messages and repeatable output.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -69,15 +70,20 @@ TEST_F(HeadlessRunnerTest, AScriptItCannotTakeExitsTwoWithAMessage) {
   write(dir / "raw.txt", "0 key Up\n10 k\x1b[2Jey\n");
   write(dir / "long.txt", "0 " + std::string(10'000'000, 'x') + "\n");
   write(dir / "line1.txt", "# options: --tick-ms 0\n0 end\n");
+  write(dir / "huge.txt", "0 end\n");
+  fs::resize_file(dir / "huge.txt", std::uintmax_t{65} << 20);  // sparse: no disk taken
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);         // nobody ever writes into it
   struct Case {
     std::string args;
     std::string mentions;
   };
-  for (const Case& c : {Case{"folder", "cannot read the script \"folder\""},
-                        Case{"/dev/zero", "longer than 64 MiB"},
-                        Case{"raw.txt", "\"k\\x1B[2Jey\" is not an action"},
-                        Case{"long.txt", "\"" + std::string(40, 'x') + "...\""},
-                        Case{"line1.txt", "script line 1: --tick-ms"}}) {
+  for (const Case& c :
+       {Case{"folder", "cannot read the script \"folder\""}, Case{"huge.txt", "longer than 64 MiB"},
+        Case{"/dev/zero", "\"/dev/zero\": it is not a plain file"},
+        Case{"pipe", "\"pipe\": it is not a plain file"},
+        Case{"raw.txt", "\"k\\x1B[2Jey\" is not an action"},
+        Case{"long.txt", "\"" + std::string(40, 'x') + "...\""},
+        Case{"line1.txt", "script line 1: --tick-ms"}}) {
     EXPECT_EQ(run(dir, c.args), 2) << c.args;
     EXPECT_NE(errors.find(c.mentions), std::string::npos) << c.args << ": " << errors;
     EXPECT_LT(errors.size(), 400u) << c.args;

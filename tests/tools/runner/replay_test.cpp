@@ -1,7 +1,7 @@
 // A game played in the window, written down as it goes, plays again headless to the same
 // high-score file and the same results.
 
-#include "hosts/window/replay.h"
+#include "hosts/realtime/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../../hosts/window/fake_window.h"
 #include "autoplay/autoplay.h"
 #include "flow/game.h"
+#include "hosts/realtime/fake_window.h"
 #include "runner/runner.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"

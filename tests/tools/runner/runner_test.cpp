@@ -1,11 +1,11 @@
-#include "runner/runner.h"
-
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "state/state_json.h"
 
 namespace vorlix {
 namespace {
@@ -25,7 +25,14 @@ TEST(StateJson, HoldsEveryFieldInItsOrder) {
   host.advanceTo(1'500'000);
   p.playTone(37, 35);
 
-  const nlohmann::ordered_json j = stateJson(g);
+  g.frontEnd.playerInitials = "\"\\\x01\xB0";
+  g.board.pointsPerLife = 0.1F;
+  g.flow.lastLifeMark = 3.0e38F;
+
+  const std::string text = stateJson(g);
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text);
+  // Laid out as the JSON library itself writes it, numbers and escapes and all.
+  EXPECT_EQ(j.dump(2), text);
   std::vector<std::string> keys;
   for (const auto& [key, value] : j.items()) {
     keys.push_back(key);
@@ -44,6 +51,9 @@ TEST(StateJson, HoldsEveryFieldInItsOrder) {
   EXPECT_EQ(j["timeMs"], 1500);
   EXPECT_EQ(j["ledger"].dump(), "[[48,0,0],[0,0,-1]]");
   EXPECT_EQ(j["lastKey"].dump(), "\"\\u0000M\"");
+  EXPECT_EQ(j["playerInitials"], "\"\\\x01░");
+  EXPECT_EQ(j["pointsPerLife"].dump(), "0.1");
+  EXPECT_EQ(j["lastLifeMark"].dump(), "3e+38");
   EXPECT_EQ(j["highScores"][0].dump(), R"({"initials":"ABC","score":1250.0,"level":4})");
   EXPECT_EQ(j["highScores"].size(), 10u);
   EXPECT_EQ(j["soundMode"], "background");
@@ -59,9 +69,10 @@ TEST(StateJson, LeavesOutTonesStillWaitingInTheQueue) {
   p.playMusic("MB");
   p.playTone(500, 18.2);  // one second
   p.playTone(600, 1);
-  EXPECT_EQ(stateJson(g)["sounds"].size(), 1u);
+  const auto sounds = [&g] { return nlohmann::json::parse(stateJson(g))["sounds"].size(); };
+  EXPECT_EQ(sounds(), 1u);
   host.advanceTo(1'000'000);
-  EXPECT_EQ(stateJson(g)["sounds"].size(), 2u);
+  EXPECT_EQ(sounds(), 2u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "hosts/window/scaling.h"
+#include "hosts/realtime/scaling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "hosts/window/window_run.h"
+#include "hosts/realtime/realtime_run.h"
 
 #include <utility>
 
 namespace vorlix {
 
-void WindowRun::record(std::unique_ptr<ReplayRecorder> recorder) {
+void RealtimeRun::record(std::unique_ptr<ReplayRecorder> recorder) {
   recorder_ = std::move(recorder);
   clock_.setReplaying(false);
   if (recorder_) {
@@ -14,7 +14,7 @@ void WindowRun::record(std::unique_ptr<ReplayRecorder> recorder) {
   }
 }
 
-void WindowRun::watch(const Script& script) {
+void RealtimeRun::watch(const Script& script) {
   recorder_.reset();
   clock_.setReplaying(true);
   for (const ScriptEvent& event : script.events) {
@@ -27,21 +27,21 @@ void WindowRun::watch(const Script& script) {
   }
 }
 
-void WindowRun::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
+void RealtimeRun::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
   if (why == WaitReason::Key && recorder_ && game_ != nullptr) {
     recorder_->noticeGame(*game_, clock_.nowMicros() / 1000);
   }
   clock_.waitUntil(why, untilMicros, keyboard);
 }
 
-void WindowRun::scoresSaved(std::string_view /*failure*/) {
+void RealtimeRun::scoresSaved(std::string_view /*failure*/) {
   // Saved or not, the game was a personal high: the run is kept.
   if (recorder_) {
     recorder_->personalHigh();
   }
 }
 
-void WindowRun::finish() {
+void RealtimeRun::finish() {
   if (recorder_) {
     recorder_->finish();
   }

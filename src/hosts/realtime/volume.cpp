@@ -1,4 +1,4 @@
-#include "hosts/window/volume.h"
+#include "hosts/realtime/volume.h"
 
 #include <algorithm>
 #include <cmath>

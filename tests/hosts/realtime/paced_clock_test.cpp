@@ -1,7 +1,7 @@
 // The window's clock against the scripted runs': the same virtual time after every kind of
 // wait, and a player's keys written down with their times play the same run again headless.
 
-#include "hosts/window/paced_clock.h"
+#include "hosts/realtime/paced_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "fake_window.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/window/pause.h"
+#include "hosts/realtime/pause.h"
 #include "platform/platform.h"
 
 namespace vorlix {

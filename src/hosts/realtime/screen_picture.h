@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/window/cursor.h"
-#include "hosts/window/scaling.h"
+#include "hosts/realtime/cursor.h"
+#include "hosts/realtime/scaling.h"
 #include "platform/screen.h"
 
 namespace vorlix {

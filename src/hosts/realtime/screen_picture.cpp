@@ -1,4 +1,4 @@
-#include "hosts/window/screen_picture.h"
+#include "hosts/realtime/screen_picture.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Writing a run's replay: what is in the file when, which runs are kept, and a folder that
 // cannot take it.
 
-#include "hosts/window/replay.h"
+#include "hosts/realtime/replay.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

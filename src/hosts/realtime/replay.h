@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct ReplayStart {
 
 // The table a run starts from: the bytes of the file in `directory`, or none.
 StartingScores startingScores(const std::string& directory);
+
+// Where the runs' replays are kept: the replays folder of the data folder.
+std::string replaysFolder(const std::string& dataFolder);
 
 // The local date and time now, to the whole second: when a run starts.
 std::tm localNow();
@@ -83,5 +87,11 @@ class ReplayRecorder {
   bool kept_ = false;
   std::uint64_t writes_ = 0;
 };
+
+// The recorder of a live run that keeps its files in `dataFolder` and started at `startLocal`
+// (`startSecondOfDay` on the game's clock): its replay goes to the replays folder there, with the
+// table the run starts from. Trouble with it is told on standard error.
+std::unique_ptr<ReplayRecorder> recordRun(const std::string& dataFolder, const std::tm& startLocal,
+                                          int startSecondOfDay, int modelByte);
 
 }  // namespace vorlix

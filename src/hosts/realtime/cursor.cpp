@@ -1,4 +1,4 @@
-#include "hosts/window/cursor.h"
+#include "hosts/realtime/cursor.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "hosts/window/replay.h"
+#include "hosts/realtime/replay.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "hosts/script/text.h"
+#include "platform/file_names.h"
 #include "platform/posix_io.h"
 
 // Plain system calls rather than the standard library's files and streams: the page carries
@@ -64,36 +65,31 @@ std::string errorText(int error) {
 
 StartingScores startingScores(const std::string& directory) {
   StartingScores scores;
-  const std::string file =
-      (directory.empty() ? std::string(".") : directory) + "/" + std::string(kHighScoreFileName);
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) {
-    scores.absent = true;
-    return scores;
-  }
   // Only a plain file is read, as the game reads it: nothing waits on a pipe in its place.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return scores;
+  FileRead read = readWholeFile(fileInFolder(directory, kHighScoreFileName), kLongestTable);
+  if (read.problem == FileRead::Problem::CannotOpen && read.error == ENOENT) {
+    scores.absent = true;
+  } else {
+    scores.bytes = std::move(read.bytes);
   }
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    std::string& bytes = scores.bytes;
-    bytes.resize(kLongestTable);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-  }
-  ::close(fd);
   return scores;
+}
+
+std::string replaysFolder(const std::string& dataFolder) {
+  return fileInFolder(dataFolder, kReplaysFolderName);
+}
+
+std::unique_ptr<ReplayRecorder> recordRun(const std::string& dataFolder, const std::tm& startLocal,
+                                          int startSecondOfDay, int modelByte) {
+  ReplayStart start;
+  start.folder = replaysFolder(dataFolder);
+  start.startLocal = startLocal;
+  start.startSecondOfDay = startSecondOfDay;
+  start.tickMicros = kTickMicros;
+  start.modelByte = modelByte;
+  start.scores = startingScores(dataFolder);
+  return std::make_unique<ReplayRecorder>(
+      start, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 }
 
 std::tm localNow() {

@@ -1,4 +1,4 @@
-#include "hosts/window/paced_clock.h"
+#include "hosts/realtime/paced_clock.h"
 
 #include <utility>
 

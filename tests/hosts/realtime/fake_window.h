@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/window/paced_clock.h"
-#include "hosts/window/window_run.h"
+#include "hosts/realtime/paced_clock.h"
+#include "hosts/realtime/realtime_run.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -62,7 +62,7 @@ class FakeWall : public WallClock {
   PacedClock* clock_ = nullptr;
 };
 
-// The window's backend with the machine faked: its clock calls go to a WindowRun, as the SDL
+// The window's backend with the machine faked: its clock calls go to a RealtimeRun, as the SDL
 // host's do, and the game's own work takes `workPerTick` of wall time a tick.
 class FakeWindowHost : public Host {
  public:
@@ -88,7 +88,7 @@ class FakeWindowHost : public Host {
   void scoresSaved(std::string_view failure) override { run.scoresSaved(failure); }
 
   FakeWall wall;
-  WindowRun run{wall, kTickMicros};
+  RealtimeRun run{wall, kTickMicros};
   PacedClock& clock = run.clock();
   std::function<std::int64_t()> workPerTick;
   std::function<void()> afterTick;

@@ -8,15 +8,15 @@
 #include <string_view>
 
 #include "flow/game.h"
+#include "hosts/realtime/paced_clock.h"
+#include "hosts/realtime/replay.h"
 #include "hosts/script/script.h"
-#include "hosts/window/paced_clock.h"
-#include "hosts/window/replay.h"
 
 namespace vorlix {
 
-class WindowRun {
+class RealtimeRun {
  public:
-  WindowRun(WallClock& wall, std::int64_t tickMicros) : clock_(wall, tickMicros) {}
+  RealtimeRun(WallClock& wall, std::int64_t tickMicros) : clock_(wall, tickMicros) {}
 
   PacedClock& clock() { return clock_; }
   // A live run, written down by `recorder` (none: not written down).

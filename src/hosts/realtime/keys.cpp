@@ -1,4 +1,4 @@
-#include "hosts/window/keys.h"
+#include "hosts/realtime/keys.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "hosts/window/synth.h"
+#include "hosts/realtime/synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,166 @@
+// The speaker on a sound card that is open only while there is something to hear.
+
+#include "hosts/window/speaker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "hosts/realtime/samples.h"
+#include "hosts/realtime/synth.h"
+#include "hosts/realtime/volume.h"
+
+namespace vorlix {
+namespace {
+
+using namespace vorlix::test;
+
+// A sound card as the window runs one: while open it asks for a buffer of 512 samples every
+// 512 samples' time; what it plays is kept by sample, silence while it is closed. The game's
+// timeline runs with the steady clock here.
+struct FakeCard {
+  static constexpr std::size_t kBuffer = 512;
+  Speaker& speaker;
+  std::vector<std::int16_t> played;
+  std::int64_t openedAt = -1;  // when it was opened, on the steady clock; -1: closed
+
+  explicit FakeCard(Speaker& s) : speaker(s) {}
+  void open(std::int64_t steady) {
+    speaker.cardOpened(kRate, static_cast<int>(kBuffer));
+    openedAt = steady;
+  }
+  void close() { openedAt = -1; }
+  // Plays while open from its opening up to `steady` (the buffers it asked for by then).
+  void runTo(std::int64_t steady, bool paused = false) {
+    const auto upTo = static_cast<std::size_t>(steady * kRate / 1'000'000);
+    if (openedAt < 0) {
+      played.resize(std::max(played.size(), upTo), 0);
+      return;
+    }
+    played.resize(std::max(played.size(), static_cast<std::size_t>(openedAt * kRate / 1'000'000)),
+                  0);
+    while (played.size() + kBuffer <= upTo) {
+      const auto at = static_cast<std::int64_t>(played.size()) * 1'000'000 / kRate;
+      std::vector<std::int16_t> buffer(kBuffer);
+      speaker.fill(at, at, paused, buffer);
+      played.insert(played.end(), buffer.begin(), buffer.end());
+    }
+  }
+};
+
+std::size_t sampleAt(std::int64_t micros) {
+  return static_cast<std::size_t>(micros * kRate / 1'000'000);
+}
+
+TEST(Speaker, TheCardIsOpenWhileThereIsSomethingToHearAndAQuietSecondAfter) {
+  Speaker speaker{Volume{}};
+  FakeCard card(speaker);
+  EXPECT_FALSE(speaker.wantsCard(0, false));  // nothing has sounded: no card at the prompt
+  speaker.add({.startMicros = 500'000, .durationMicros = 0, .frequency = 800}, 500'000);
+  speaker.add({.startMicros = 500'000, .durationMicros = 100'000, .frequency = 0}, 500'000);
+  EXPECT_FALSE(speaker.wantsCard(500'000, false));  // rests need no card
+  speaker.add({.startMicros = 500'000, .durationMicros = 100'000, .frequency = 3000}, 500'000);
+  EXPECT_TRUE(speaker.wantsCard(500'000, false));
+  card.open(500'000);
+  card.runTo(700'000);
+  EXPECT_TRUE(speaker.wantsCard(700'000, false));
+  EXPECT_GT(heard(card.played).last, 0);
+  // A second after the tone ended the card may close; a tone before then keeps it.
+  const auto lastSound = static_cast<std::int64_t>(heard(card.played).last) * 1'000'000 / kRate;
+  EXPECT_TRUE(speaker.wantsCard(lastSound + Speaker::kQuietMicros - 20'000, false));
+  EXPECT_FALSE(speaker.wantsCard(lastSound + Speaker::kQuietMicros + 20'000, false));
+
+  // Paused, the card closes after the quiet second even with a tone waiting; the tone stays
+  // and the card is wanted again when the game goes on.
+  speaker.add({.startMicros = 3'000'000, .durationMicros = 100'000, .frequency = 500}, 2'000'000);
+  EXPECT_TRUE(speaker.wantsCard(2'000'000, true));
+  EXPECT_FALSE(speaker.wantsCard(3'100'000, true));
+  EXPECT_TRUE(speaker.wantsCard(3'100'000, false));
+}
+
+// What the game hears must not depend on when the card was open: a tone that arrives while the
+// card is closed, or still opening, or still closing, is played when the card is back, late at
+// worst, whole and at its frequency.
+TEST(Speaker, AToneArrivingWhileTheCardIsClosedOrReopeningIsPlayedLateAtWorst) {
+  struct Case {
+    const char* what;
+    std::int64_t toneAt;    // on the timeline and the steady clock
+    std::int64_t openedAt;  // when the card plays again
+  };
+  for (const Case& c : {
+           Case{"the first tone, the card opens at once", 1'000'000, 1'000'000},
+           Case{"the first tone, the card takes 40 ms to open", 1'000'000, 1'040'000},
+           Case{"closed long since", 5'000'000, 5'030'000},
+           Case{"while the card still closes (half a second)", 2'300'000, 2'800'000},
+       }) {
+    Speaker speaker{Volume{}};
+    FakeCard card(speaker);
+    // A click first, so the card has been open and closed (at 2.2 s) before the later cases.
+    if (c.toneAt > 1'000'000) {
+      speaker.add({.startMicros = 1'000'000, .durationMicros = 5500, .frequency = 1000}, 1'000'000);
+      card.open(1'000'000);
+      card.runTo(2'200'000);
+      ASSERT_FALSE(speaker.wantsCard(2'200'000, false)) << c.what;
+      card.close();
+    }
+    card.runTo(c.toneAt);
+    const Tone tone{.startMicros = c.toneAt, .durationMicros = 100'000, .frequency = 500};
+    speaker.add(tone, c.toneAt);
+    ASSERT_TRUE(speaker.wantsCard(c.toneAt, false)) << c.what;
+    card.runTo(c.openedAt);
+    card.open(c.openedAt);
+    card.runTo(c.toneAt + 1'000'000);
+
+    const Heard h = heard(card.played, sampleAt(c.toneAt - 10'000));
+    ASSERT_GE(h.first, 0) << c.what << ": never played";
+    // On time when the card was there in time, else as soon as it is back: the card plays the
+    // timeline a buffer and a little behind the clock.
+    constexpr std::int64_t kBehind = 512 * 1'000'000 / kRate + 3000;
+    EXPECT_GE(h.first, static_cast<long>(sampleAt(c.toneAt + kBehind)) - 2) << c.what;
+    EXPECT_LE(h.first, static_cast<long>(sampleAt(std::max(c.toneAt, c.openedAt) + kBehind)) + 2)
+        << c.what;
+    EXPECT_NEAR(static_cast<double>(h.last - h.first + 1), kRate / 10, 3) << c.what;
+    const std::vector<std::int16_t> wave(card.played.begin() + h.first,
+                                         card.played.begin() + h.last + 1);
+    EXPECT_NEAR(signChanges(wave), 100, 1) << c.what;  // 50 cycles of 500 Hz
+    const auto [low, high] = std::minmax_element(wave.begin(), wave.end());
+    EXPECT_NEAR(*high, kPeak, 2) << c.what;
+    EXPECT_NEAR(*low, -kPeak, 2) << c.what;
+  }
+}
+
+// While the card stays open, it plays exactly what the synthesis makes.
+TEST(Speaker, AnOpenCardPlaysTheSynthesisSampleForSample) {
+  Speaker speaker{Volume{}};
+  FakeCard card(speaker);
+  const std::vector<Tone> tones = {
+      {.startMicros = 100'000, .durationMicros = 5500, .frequency = 3000},
+      {.startMicros = 300'000, .durationMicros = 219'780, .frequency = 37},
+      {.startMicros = 519'780, .durationMicros = 54'945, .frequency = 1047}};
+  card.open(0);
+  for (const Tone& tone : tones) {
+    card.runTo(tone.startMicros - 20'000);
+    speaker.add(tone, tone.startMicros - 20'000);
+  }
+  card.runTo(1'000'000);
+  // The same tones into the synthesis with the card's buffers, placed as the speaker places
+  // them.
+  ToneSynth synth(kRate);
+  PlaybackClock playback(kRate, 512 * 1'000'000 / kRate + 3000);
+  std::vector<std::int16_t> expected;
+  std::size_t next = 0;
+  while (expected.size() < card.played.size()) {
+    const auto at = static_cast<std::int64_t>(expected.size()) * 1'000'000 / kRate;
+    for (; next < tones.size() && tones[next].startMicros - 20'000 <= at; ++next) {
+      synth.add(tones[next]);
+    }
+    std::vector<std::int16_t> buffer(FakeCard::kBuffer);
+    synth.render(playback.nextBuffer(at, buffer.size()), buffer);
+    expected.insert(expected.end(), buffer.begin(), buffer.end());
+  }
+  EXPECT_EQ(card.played, expected);
+}
+
+}  // namespace
+}  // namespace vorlix
