@@ -41,7 +41,13 @@ int main(int argc, char** argv) {
       host->record(recordRun(launch.dataFolder.string(), host->startLocal(),
                              host->startSecondOfDay(), platform.readModelByte()));
     }
-    Game g(platform);
+    // A replay made with the runner's start level is watched at that level, as the runner
+    // plays it.
+    RunAids aids;
+    if (launch.replay) {
+      aids.startLevel = static_cast<i16>(launch.replay->options.startLevel);
+    }
+    Game g(platform, aids);
     host->setGame(g);
     loadSpriteImages(g);
     host->setIcon(iconRgba(g.presentation.manImage, 64), 64);

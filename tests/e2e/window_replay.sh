@@ -3,8 +3,8 @@
 # to start from: sign in, start, steer round the first box, cut a gap, pause for a second in play
 # (the title says so, the picture dims) and go on, lose every man, quit. Then the replay the
 # window wrote runs through vorlix-headless in an empty folder and must leave the same VORLIX.HS,
-# byte for byte, and each game's score, level and ticks as the replay's comments give them; and
-# `vorlix --replay` of it ends with the same table in its scratch folder.
+# byte for byte, and each game's score, level and ticks as the replay's comments give them.
+# (Watching a replay in the window is window_watch.)
 set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -20,7 +20,7 @@ start_display 1024x768 || skip_without_display
 use_scratch_home
 
 # The initials prompt as the scripted runner shows it, to know when the window is ready.
-mkdir -p "$work/ref" "$work/data" "$work/watch" "$work/again"
+mkdir -p "$work/ref" "$work/data" "$work/again"
 printf '300 png prompt.png\n500 end\n' >"$work/ref/script"
 (cd "$work/ref" && "$VORLIX_HEADLESS" script) || fail "the scripted runner failed"
 
@@ -72,7 +72,8 @@ python3 -c "import sys; sys.exit(0 if $dim < 0.7 * $lit else 1)" ||
 xdotool key Pause
 await_title "$window" "VORLIX" 5
 
-# Every man runs into the seeker; the replay says when the game has ended.
+# Every man runs along the top line into the seeker (the key also starts each board); the replay
+# says when the game has ended.
 replay() { ls "$work/data/replays/"*.replay 2>/dev/null | head -1; }
 deadline=$((SECONDS + 120))
 until [ -n "$(replay)" ] && grep -q '^# game 1 ended' "$(replay)"; do
@@ -116,14 +117,4 @@ for n, at, initials, score, level, ticks in games:
 PY
 cmp "$work/again/game/VORLIX.HS" "$work/data/VORLIX.HS" || fail "the headless replay left another table"
 
-# Watched in the window, from a scratch copy of its table.
-"$VORLIX_BIN" --dir "$work/watch" --replay "$file" >"$work/watch.log" 2>&1 &
-game_pid=$!
-await_game_exit 1800
-[ -n "$status" ] || fail "the watched replay did not end"
-game_pid=""
-[ "$status" -eq 0 ] || { cat "$work/watch.log"; fail "watching the replay exited with $status"; }
-cmp "$work/watch/replays/watching/VORLIX.HS" "$work/data/VORLIX.HS" ||
-  fail "the watched replay left another table"
-[ -z "$(ls "$work/watch/replays/"*.replay 2>/dev/null)" ] || fail "watching a replay wrote a replay"
 echo "PASS"

@@ -2,13 +2,14 @@
 // fail, so a test can see what the game does with a full disk, a folder it may not write in,
 // a lock it cannot get or a file that turns into a named pipe under its feet.
 //
-//   VORLIX_FAULTS="CALL:SUFFIX:ACTION[:COUNT],..."
+//   VORLIX_FAULTS="CALL:SUFFIX:ACTION[:COUNT[:AFTER]],..."
 //
 // CALL is open, rename, write, fsync, ftruncate, flock or unlink. SUFFIX is how the file's path
 // ends (for a call on a descriptor, the path the descriptor stands for; for rename, either
 // path). ACTION is the error the call fails with (EACCES, EPERM, EROFS, EIO, ENOSPC, EDQUOT,
 // EAGAIN), or for open "fifo": the file is replaced by a named pipe just before it is opened.
-// COUNT limits the fault to the first COUNT matching calls (every one when left out).
+// COUNT limits the fault to the first COUNT matching calls (every one when left out); AFTER lets
+// that many matching calls through before those.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,6 +34,7 @@ struct Fault {
   std::string suffix;
   int error = 0;  // 0: the named pipe of "fifo"
   long count = -1;
+  long after = 0;
   std::atomic<long> used{0};
 };
 
@@ -71,9 +73,9 @@ std::deque<Fault>& faults() {
       const std::string_view whole = rest.substr(0, comma);
       std::string_view rule = whole;
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      std::string_view parts[4];
+      std::string_view parts[5];
       int n = 0;
-      for (; n < 4 && !rule.empty(); ++n) {
+      for (; n < 5 && !rule.empty(); ++n) {
         const std::size_t colon = rule.find(':');
         parts[n] = rule.substr(0, colon);
         rule = colon == std::string_view::npos ? std::string_view() : rule.substr(colon + 1);
@@ -85,8 +87,11 @@ std::deque<Fault>& faults() {
       f.call = parts[0];
       f.suffix = parts[1];
       f.error = errorNamed(parts[2], whole);
-      if (n == 4) {
+      if (n >= 4) {
         f.count = std::strtol(std::string(parts[3]).c_str(), nullptr, 10);
+      }
+      if (n == 5) {
+        f.after = std::strtol(std::string(parts[4]).c_str(), nullptr, 10);
       }
     }
     return list;
@@ -112,7 +117,8 @@ Fault* faultFor(std::string_view call, std::string_view path, std::string_view o
     if (f.call != call || !(endsWith(path, f.suffix) || endsWith(otherPath, f.suffix))) {
       continue;
     }
-    if (f.count >= 0 && f.used.fetch_add(1) >= f.count) {
+    const long seen = f.used.fetch_add(1);
+    if (seen < f.after || (f.count >= 0 && seen >= f.after + f.count)) {
       continue;
     }
     return &f;

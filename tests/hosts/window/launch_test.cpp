@@ -334,7 +334,8 @@ TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
   ASSERT_EQ(writeSetting(file, "volume", "30"), std::nullopt);
   ASSERT_EQ(writeSetting(file, "fullscreen", onOff(false)), std::nullopt);
   EXPECT_EQ(fileBytes(file), "fullscreen = off\nvolume = 30\n");
-  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+      << "nothing is left beside the settings";
   const SettingsRead read = readSettingsFile(file);
   EXPECT_TRUE(read.problems.empty());
   EXPECT_EQ(read.settings.volume, 30);
@@ -364,6 +365,21 @@ TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
   // A file where the folder should be.
   writeFile(config.path() / "blocked", "x");
   EXPECT_TRUE(writeSetting(config.path() / "blocked" / "vorlix.conf", "mute", "on"));
+
+  // Settings kept elsewhere behind a link are changed there, and the link stays.
+  const fs::path kept = config.path() / "dotfiles.conf";
+  writeFile(kept, "key.up = w\n");
+  const fs::path linked = config.path() / "linked" / "vorlix.conf";
+  fs::create_directories(linked.parent_path());
+  fs::create_symlink(kept, linked);
+  ASSERT_EQ(writeSetting(linked, "mute", "on"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(linked));
+  EXPECT_EQ(fileBytes(kept), "key.up = w\nmute = on\n");
+  // A settings file that cannot be read is never replaced by one that holds a single line.
+  const fs::path unreadable = config.path() / "unreadable" / "vorlix.conf";
+  fs::create_directories(unreadable);  // a folder in its place
+  EXPECT_TRUE(writeSetting(unreadable, "mute", "on"));
+  EXPECT_TRUE(fs::is_directory(unreadable));
 }
 
 }  // namespace
