@@ -41,9 +41,9 @@ void RealtimeRun::scoresSaved(std::string_view /*failure*/) {
   }
 }
 
-void RealtimeRun::finish() {
+void RealtimeRun::finish(std::optional<std::int64_t> endMillis) {
   if (recorder_) {
-    recorder_->finish();
+    recorder_->finish(endMillis);
   }
 }
 

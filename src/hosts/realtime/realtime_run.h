@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "flow/game.h"
@@ -35,8 +36,9 @@ class RealtimeRun {
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard);
   void endTick(Keyboard* keyboard) { clock_.endTick(keyboard); }
   void scoresSaved(std::string_view failure);
-  // The program ends: what the replay still holds back is written.
-  void finish();
+  // The program ends: what the replay still holds back is written; a run cut short ends its
+  // replay with an `end` at `endMillis` (see ReplayRecorder::finish).
+  void finish(std::optional<std::int64_t> endMillis = std::nullopt);
 
  private:
   PacedClock clock_;

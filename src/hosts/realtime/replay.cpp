@@ -104,13 +104,32 @@ int secondOfDay(const std::tm& t) {
 }
 
 ReplayRecorder::ReplayRecorder(const ReplayStart& start, Trouble trouble)
-    : trouble_(std::move(trouble)), folder_(start.folder) {
+    : trouble_(std::move(trouble)),
+      folder_(start.folder),
+      baseName_(baseName(start.startLocal)),
+      header_(optionsLine({"--clock", clockText(start.startSecondOfDay), "--tick-ms",
+                           std::to_string(start.tickMicros / 1000), "--model-byte",
+                           std::to_string(start.modelByte)}) +
+              scoresLine(start.scores)) {}
+
+ReplayRecorder::~ReplayRecorder() {
+  finish();
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+bool ReplayRecorder::begin() {
+  if (begun_) {
+    return fd_ >= 0;
+  }
+  begun_ = true;
   if (::mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) {
     fail("cannot make " + folder_ + ": " + errorText(errno));
-    return;
+    return false;
   }
   makeRoom(folder_, kKeptRuns);
-  const std::string base = folder_ + "/" + baseName(start.startLocal);
+  const std::string base = folder_ + "/" + baseName_;
   for (int n = 1; n < 100 && fd_ < 0; ++n) {
     path_ = base + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(kSuffix);
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
@@ -120,24 +139,17 @@ ReplayRecorder::ReplayRecorder(const ReplayStart& start, Trouble trouble)
   }
   if (fd_ < 0) {
     fail("cannot make " + path_ + ": " + errorText(errno));
-    return;
+    path_.clear();
+    return false;
   }
-  pending_ = optionsLine({"--clock", clockText(start.startSecondOfDay), "--tick-ms",
-                          std::to_string(start.tickMicros / 1000), "--model-byte",
-                          std::to_string(start.modelByte)}) +
-             scoresLine(start.scores);
+  pending_ = std::move(header_) + pending_;
   writePending();
-}
-
-ReplayRecorder::~ReplayRecorder() {
-  finish();
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
+  return fd_ >= 0;
 }
 
 void ReplayRecorder::keysEntered(std::int64_t millis, const std::vector<Key>& keys) {
   pending_ += keyLine(millis, keys);
+  begin();
 }
 
 void ReplayRecorder::noticeGame(const Game& g, std::int64_t millis) {
@@ -166,7 +178,14 @@ void ReplayRecorder::personalHigh() {
   }
 }
 
-void ReplayRecorder::finish() {
+void ReplayRecorder::finish(std::optional<std::int64_t> endMillis) {
+  if (!begun_ || finished_) {
+    return;  // no key reached the game: nothing to keep
+  }
+  if (endMillis) {
+    pending_ += endLine(*endMillis);
+    finished_ = true;
+  }
   writePending();
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,9 @@ class ReplayRecorder {
   // Hears the line (without its end) that says why the replay is not kept.
   using Trouble = std::function<void(const std::string& line)>;
 
-  // Makes room (the oldest runs beyond the newest kKeptRuns go, runs with a personal high
-  // stay) and starts the file. A replay that cannot be written never disturbs play: one line
+  // A run that no key ever reaches keeps no replay: the file is started with the first key that
+  // enters the game, after making room (the oldest runs beyond the newest kKeptRuns go, runs
+  // with a personal high stay). A replay that cannot be written never disturbs play: one line
   // to `trouble`, and nothing more is tried.
   ReplayRecorder(const ReplayStart& start, Trouble trouble);
   ~ReplayRecorder();
@@ -64,21 +66,30 @@ class ReplayRecorder {
   void noticeGame(const Game& g, std::int64_t millis);
   // The run set a personal high: it is kept whatever comes after it.
   void personalHigh();
-  // Writes what is still kept back (the program ends).
-  void finish();
+  // Writes what is still kept back (the program ends). A run cut short (the window closed, the
+  // program stopped by a signal) ends with an `end` at `endMillis`, the moment it stopped, so
+  // that it plays again only up to there.
+  void finish(std::optional<std::int64_t> endMillis = std::nullopt);
 
+  // The replay's file; empty before the first key, or when it could not be made.
   const std::string& path() const { return path_; }
   // How many times the file has been written to so far: a host that keeps the folder
   // elsewhere as well (a browser's storage) copies it again when this grows.
   std::uint64_t writes() const { return writes_; }
 
  private:
+  // Starts the file, once; false when there is none to write to.
+  bool begin();
   // Writes what waits in pending_ to the file.
   void writePending();
   void fail(const std::string& what);
 
   Trouble trouble_;
   std::string folder_;
+  std::string baseName_;
+  std::string header_;  // the options and the starting table, the file's first lines
+  bool begun_ = false;
+  bool finished_ = false;
   std::string path_;
   int fd_ = -1;
   std::string pending_;  // lines not written yet

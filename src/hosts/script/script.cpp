@@ -278,6 +278,10 @@ std::string keyLine(std::int64_t timeMs, const std::vector<Key>& keys) {
   return line + '\n';
 }
 
+std::string endLine(std::int64_t timeMs) {
+  return std::to_string(timeMs) + " end\n";
+}
+
 std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
   constexpr std::size_t kLongestScript = std::size_t{64} << 20;
   const std::string shown = shownText(path);

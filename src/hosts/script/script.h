@@ -67,5 +67,6 @@ std::string keyName(const Key& key);
 std::string optionsLine(const std::vector<std::string>& options);
 std::string scoresLine(const StartingScores& scores);
 std::string keyLine(std::int64_t timeMs, const std::vector<Key>& keys);
+std::string endLine(std::int64_t timeMs);
 
 }  // namespace vorlix

@@ -47,21 +47,24 @@ class ReplayRecorderTest : public ::testing::Test {
   Game game{platform};
 };
 
-// A kill at any moment leaves the replay up to the last game that ended; the rest follows at the
-// program's end.
+// The file starts with the first key; a kill at any moment leaves the replay up to the last game
+// that ended; the rest follows at the program's end.
 TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   ReplayRecorder recorder(start(), tell);
+  EXPECT_EQ(recorder.path(), "");
+  recorder.keysEntered(500, {Key{'a', 0}, Key{0, scan::kUp}});
   const fs::path path = recorder.path();
   EXPECT_EQ(path.filename(), "2026-12-23_14-02-07.replay");
   const std::string header =
       "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n"
       "0 scores -\n";
-  EXPECT_EQ(fileBytes(path), header);
-  recorder.keysEntered(500, {Key{'a', 0}, Key{0, scan::kUp}});
+  const std::string firstKeys = header + "500 key a Up\n";
+  EXPECT_EQ(fileBytes(path), firstKeys);
+  recorder.keysEntered(700, {Key{'b', 0}});
   game.flow.livesLeft = 2;
   game.flow.ticks = 10;
   recorder.noticeGame(game, 900);  // still playing
-  EXPECT_EQ(fileBytes(path), header);
+  EXPECT_EQ(fileBytes(path), firstKeys);
   game.flow.livesLeft = -1;
   game.flow.score = 1250;
   game.flow.level = 3;
@@ -69,12 +72,46 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   recorder.noticeGame(game, 1000);
   recorder.noticeGame(game, 1200);  // the same game, seen again at the menu
   const std::string firstGame =
-      header + "500 key a Up\n# game 1 ended at 1000: ABC score 1250 level 3 ticks 10\n";
+      firstKeys + "700 key b\n# game 1 ended at 1000: ABC score 1250 level 3 ticks 10\n";
   EXPECT_EQ(fileBytes(path), firstGame);
   recorder.keysEntered(1500, {Key{'q', 0}});
   EXPECT_EQ(fileBytes(path), firstGame);
   recorder.finish();
   EXPECT_EQ(fileBytes(path), firstGame + "1500 key q\n");
+  EXPECT_EQ(errors, "");
+}
+
+// A run cut short (the window closed in the middle of a board) ends where it stopped, once.
+TEST_F(ReplayRecorderTest, ARunCutShortEndsWhereItStopped) {
+  ReplayRecorder recorder(start(), tell);
+  recorder.keysEntered(500, {Key{'a', 0}});
+  recorder.keysEntered(2000, {Key{0, scan::kRight}});
+  recorder.finish(2345);
+  recorder.finish(2400);  // the end of the program after it
+  EXPECT_EQ(fileBytes(recorder.path()),
+            "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n0 scores -\n"
+            "500 key a\n2000 key Right\n2345 end\n");
+}
+
+// Launches in which no key ever reached the game keep nothing and push no real run out.
+TEST_F(ReplayRecorderTest, ARunThatNoKeyReachedKeepsNoReplay) {
+  fs::create_directories(folder);
+  for (int i = 0; i < ReplayRecorder::kKeptRuns; ++i) {
+    std::ofstream(folder / ("2025-01-01_00-00-" + std::to_string(1000 + i) + ".replay"));
+  }
+  for (int launch = 0; launch < 20; ++launch) {
+    ReplayRecorder recorder(start(), tell);
+    game.flow.livesLeft = 2;
+    recorder.noticeGame(game, 100);
+    recorder.finish(5000);
+    EXPECT_EQ(recorder.path(), "");
+  }
+  int runs = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+    ++runs;
+  }
+  EXPECT_EQ(runs, ReplayRecorder::kKeptRuns);
+  EXPECT_TRUE(fs::exists(folder / "2025-01-01_00-00-1000.replay"));
   EXPECT_EQ(errors, "");
 }
 
@@ -87,6 +124,7 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
     std::ofstream(folder / kept);
   }
   ReplayRecorder recorder(start(), tell);
+  recorder.keysEntered(100, {Key{'a', 0}});
   recorder.personalHigh();
   int ordinary = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -105,6 +143,8 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
 TEST_F(ReplayRecorderTest, TwoRunsStartedInOneSecondKeepBothReplays) {
   ReplayRecorder first(start(), tell);
   ReplayRecorder second(start(), tell);
+  first.keysEntered(100, {Key{'a', 0}});
+  second.keysEntered(100, {Key{'a', 0}});
   EXPECT_EQ(fs::path(first.path()).filename(), "2026-12-23_14-02-07.replay");
   EXPECT_EQ(fs::path(second.path()).filename(), "2026-12-23_14-02-07-2.replay");
 }
