@@ -158,13 +158,21 @@ Module['preRun'].push(function() {
   // The replays' files change in the tab that writes them: a name taken by another tab is not
   // taken again, and a run that goes (the oldest beyond the newest hundred) goes from the
   // store too, as does the old name of a run renamed for its personal high.
+  var others = {};  // stand-ins here for other tabs' runs, never stored
   var open = FS.open;
   FS.open = function(path, flags) {
     if (typeof path === 'string' && path.indexOf(replays) === 0 && (flags & 0xC0) === 0xC0 &&
         names[path] && !FS.analyzePath(path).exists) {
       FS.writeFile(path, '');  // another tab's run: this one takes the next name
+      others[path] = true;
     }
     return open.apply(this, arguments);
+  };
+  // A file synced to disk would have the browser write the tab's whole copy over the stored
+  // folder; each change is stored by itself instead.
+  var syncfs = IDBFS.syncfs;
+  IDBFS.syncfs = function(mount, populate, callback) {
+    return populate ? syncfs.apply(this, arguments) : callback(null);
   };
   var rename = FS.rename;
   FS.rename = function(from, to) {
@@ -178,7 +186,7 @@ Module['preRun'].push(function() {
   var unlink = FS.unlink;
   FS.unlink = function(path) {
     var result = unlink.apply(this, arguments);
-    if (path.indexOf(replays) === 0) {
+    if (path.indexOf(replays) === 0 && !others[path]) {
       keep(path);
     }
     return result;
