@@ -6,7 +6,7 @@
 namespace vorlix {
 
 std::optional<std::string> prepareWatchedRun(std::string_view text, const std::string& folder,
-                                              WatchedRun& run) {
+                                             WatchedRun& run) {
   auto parsed = parseScript(text);
   if (const auto* error = std::get_if<ScriptError>(&parsed)) {
     return error->message;

@@ -21,6 +21,6 @@ struct WatchedRun {
 // of its own. The message when it cannot (a bad line, a bad option, a table that cannot be
 // written).
 std::optional<std::string> prepareWatchedRun(std::string_view text, const std::string& folder,
-                                              WatchedRun& run);
+                                             WatchedRun& run);
 
 }  // namespace vorlix
