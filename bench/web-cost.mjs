@@ -78,41 +78,34 @@ fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'canv
                 path.join(webDir, 'canvas-floor.html'));
 const server = await serve(webDir);
 try {
-  // First picture: a fresh browser and profile each time, so nothing is cached.
-  const firsts = [];
-  for (let run = 0; run < 5; run++) {
-    const browser = await Browser.launch({ width: 1280, height: 1000 });
-    try {
-      const page = await browser.newPage();
-      await page.goto(`${server.url}/vorlix.html`);
-      firsts.push(await page.waitFor(
-          'typeof Module !== "undefined" && Module.vorlixPage && Module.vorlixPage.firstFrameAt',
-          'the first picture'));
-    } finally {
-      await browser.close();
+  // First picture: a fresh browser and profile each time, so nothing is cached; `line` sets
+  // the network up first.
+  const firstPictures = async (line) => {
+    const times = [];
+    for (let run = 0; run < 5; run++) {
+      const browser = await Browser.launch({ width: 1280, height: 1000 });
+      try {
+        const page = await browser.newPage();
+        await line(page);
+        await page.goto(`${server.url}/vorlix.html`);
+        times.push(await page.waitFor(
+            'typeof Module !== "undefined" && Module.vorlixPage && Module.vorlixPage.firstFrameAt',
+            'the first picture'));
+      } finally {
+        await browser.close();
+      }
     }
-  }
-  console.log(`first picture after navigation, fresh profile: median ${median(firsts).toFixed(0)} ms, ` +
-              `worst ${Math.max(...firsts).toFixed(0)} ms of ${firsts.length} (target at most 150 ms)`);
-  // The same over a 10 Mbit/s line with 40 ms latency.
-  const slow = [];
-  for (let run = 0; run < 5; run++) {
-    const browser = await Browser.launch({ width: 1280, height: 1000 });
-    try {
-      const page = await browser.newPage();
-      await page.send('Network.enable');
-      await page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
-        downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
-      await page.goto(`${server.url}/vorlix.html`);
-      slow.push(await page.waitFor(
-          'typeof Module !== "undefined" && Module.vorlixPage && Module.vorlixPage.firstFrameAt',
-          'the first picture'));
-    } finally {
-      await browser.close();
-    }
-  }
-  console.log(`first picture over 10 Mbit/s with 40 ms latency: median ${median(slow).toFixed(0)} ms, ` +
-              `worst ${Math.max(...slow).toFixed(0)} ms of ${slow.length} (target at most 600 ms)`);
+    return `median ${median(times).toFixed(0)} ms, worst ${Math.max(...times).toFixed(0)} ms of ${times.length}`;
+  };
+  console.log(`first picture after navigation, fresh profile: ${await firstPictures(async () => {})} ` +
+              `(target at most 150 ms)`);
+  const slowLine = async (page) => {
+    await page.send('Network.enable');
+    await page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+      downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+  };
+  console.log(`first picture over 10 Mbit/s with 40 ms latency: ${await firstPictures(slowLine)} ` +
+              `(target at most 600 ms)`);
 
   // Waiting at the sign-in: the page sleeps until a key; all of Chromium's processes together.
   {

@@ -13,25 +13,12 @@ import path from 'node:path';
 
 import { Browser } from './cdp.mjs';
 import { readPng } from './png.mjs';
+import { Checks, pageTestSettings } from './checks.mjs';
 import { serve } from './serve.mjs';
 
-const webDir = process.env.VORLIX_WEB_DIR;
-const headless = process.env.VORLIX_HEADLESS;
-if (!webDir || !headless || !fs.existsSync(headless)) {
-  console.error('browser test: set VORLIX_WEB_DIR and VORLIX_HEADLESS (a built vorlix-headless)');
-  process.exit(1);
-}
-
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.error(`FAILED: ${what}`);
-  }
-}
+const { webDir, headless } = pageTestSettings('browser');
+const checks = new Checks('browser');
+const check = (ok, what) => checks.check(ok, what);
 
 // The pictures of the same keys, from vorlix-headless.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-browser-'));
@@ -266,5 +253,4 @@ try {
   await server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-console.log(`browser: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+checks.finish();

@@ -13,25 +13,12 @@ import zlib from 'node:zlib';
 
 import { Browser } from './cdp.mjs';
 import { readPng } from './png.mjs';
+import { Checks, pageTestSettings } from './checks.mjs';
 import { serve } from './serve.mjs';
 
-const webDir = process.env.VORLIX_WEB_DIR;
-const headless = process.env.VORLIX_HEADLESS;
-if (!webDir || !headless || !fs.existsSync(headless)) {
-  console.error('screens test: set VORLIX_WEB_DIR and VORLIX_HEADLESS (a built vorlix-headless)');
-  process.exit(1);
-}
-
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.error(`FAILED: ${what}`);
-  }
-}
+const { webDir, headless } = pageTestSettings('screens');
+const checks = new Checks('screens');
+const check = (ok, what) => checks.check(ok, what);
 
 const state = (page) => page.evaluate('Module.vorlixTest.state()');
 const hook = 'typeof Module !== "undefined" && Module.vorlixTest && Module.vorlixFiles.ready';
@@ -289,5 +276,4 @@ try {
   await server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-console.log(`screens: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+checks.finish();
