@@ -83,14 +83,16 @@ check: test-deps $(TEST_DIR)/build.ninja
 $(WEB_DIR)/build.ninja: | deps web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
-	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless
+	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless \
+	  -DVORLIX_MAKE_ICON_BIN=$(CURDIR)/$(RELEASE_DIR)/apps/vorlix-make-icon
 
-web: web-deps $(WEB_DIR)/build.ninja
+# The page's icons are drawn by the native build's icon maker.
+web: web-deps build $(WEB_DIR)/build.ninja
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
+# Served compressed, each answer checked again by the browser so a new build is the one played.
 web-run: web
-	@echo "Play at http://127.0.0.1:8000/vorlix.html (Ctrl+C stops the server)"
-	cd $(WEB_DIR) && python3 -m http.server --bind 127.0.0.1 8000
+	node tests/web/serve.mjs $(WEB_DIR) 8000
 
 # The unit tests under node and the page in Chromium.
 web-test: build web

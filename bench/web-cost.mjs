@@ -1,6 +1,8 @@
 // What the page costs: its weight on the wire, the time from navigation to its first picture
-// on a fresh profile, the script time Chromium spends per tick of play at 1280 x 960, and the
-// soak's speed in wasm against the native build.
+// on a fresh profile (locally and over an emulated 10 Mbit/s line with 40 ms latency), the
+// script time Chromium spends per tick of play at 1280 x 960, what the page costs while it
+// waits at the sign-in and while it plays against a minimal canvas page, and the soak's speed
+// in wasm against the native build.
 //
 //   node bench/web-cost.mjs BUILD_WEB_DIR [NATIVE_SOAK]
 //
@@ -19,32 +21,113 @@ const nativeSoak = process.argv[3];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The page's weight: html, js and wasm, each gzipped as a web server would send them.
+// The page's weight: everything a first visit loads, each gzipped as a web server sends it.
+const parts = ['vorlix.html', 'vorlix.js', 'vorlix.wasm', 'vorlix.webmanifest', 'sw.js', 'vorlix.svg',
+               'vorlix-192.png', 'vorlix-512.png'];
 let weight = 0;
-for (const name of ['vorlix.html', 'vorlix.js', 'vorlix.wasm']) {
-  weight += zlib.gzipSync(fs.readFileSync(path.join(webDir, name)), { level: 9 }).length;
+const each = [];
+for (const name of parts) {
+  const size = zlib.gzipSync(fs.readFileSync(path.join(webDir, name)), { level: 9 }).length;
+  weight += size;
+  each.push(`${name} ${(size / 1024).toFixed(1)}`);
 }
-console.log(`page weight (html + js + wasm, gzipped): ${(weight / 1024).toFixed(1)} KB ` +
-            `(target at most 120 KB)`);
+console.log(`page weight (everything a first visit loads, gzipped): ${(weight / 1024).toFixed(1)} KB ` +
+            `(target at most 130 KB): ${each.join(', ')}`);
 
+// The CPU of all of Chromium's processes, in clock ticks (utime + stime of each).
+const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+function chromiumTicks(rootPid) {
+  let total = 0;
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      children.set(Number(entry), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const wanted = new Set([rootPid]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const [pid, info] of children) {
+      if (!wanted.has(pid) && wanted.has(info.parent)) {
+        wanted.add(pid);
+        grew = true;
+      }
+    }
+  }
+  for (const pid of wanted) total += children.get(pid)?.ticks ?? 0;
+  return total;
+}
+// Percent of one core that Chromium takes over `seconds`.
+async function chromiumShare(browser, seconds) {
+  const before = chromiumTicks(browser.child.pid);
+  const start = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const ticks = chromiumTicks(browser.child.pid) - before;
+  const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  return (100 * ticks) / clockTicks / elapsed;
+}
+
+// The floor page is served beside the game's files.
+fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'canvas-floor.html'),
+                path.join(webDir, 'canvas-floor.html'));
 const server = await serve(webDir);
 try {
-  // First picture: a fresh browser and profile each time, so nothing is cached.
-  const firsts = [];
-  for (let run = 0; run < 5; run++) {
+  // First picture: a fresh browser and profile each time, so nothing is cached; `line` sets
+  // the network up first.
+  const firstPictures = async (line) => {
+    const times = [];
+    for (let run = 0; run < 5; run++) {
+      const browser = await Browser.launch({ width: 1280, height: 1000 });
+      try {
+        const page = await browser.newPage();
+        await line(page);
+        await page.goto(`${server.url}/vorlix.html`);
+        times.push(await page.waitFor(
+            'typeof Module !== "undefined" && Module.vorlixPage && Module.vorlixPage.firstFrameAt',
+            'the first picture'));
+      } finally {
+        await browser.close();
+      }
+    }
+    return `median ${median(times).toFixed(0)} ms, worst ${Math.max(...times).toFixed(0)} ms of ${times.length}`;
+  };
+  console.log(`first picture after navigation, fresh profile: ${await firstPictures(async () => {})} ` +
+              `(target at most 150 ms)`);
+  const slowLine = async (page) => {
+    await page.send('Network.enable');
+    await page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+      downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+  };
+  console.log(`first picture over 10 Mbit/s with 40 ms latency: ${await firstPictures(slowLine)} ` +
+              `(target at most 600 ms)`);
+
+  // Waiting at the sign-in: the page sleeps until a key; all of Chromium's processes together.
+  {
     const browser = await Browser.launch({ width: 1280, height: 1000 });
     try {
       const page = await browser.newPage();
       await page.goto(`${server.url}/vorlix.html`);
-      firsts.push(await page.waitFor(
-          'typeof Module !== "undefined" && Module.vorlixPage && Module.vorlixPage.firstFrameAt',
-          'the first picture'));
+      await page.waitFor('typeof Module !== "undefined" && Module.vorlixTest && Module.vorlixFiles.ready && ' +
+                         'Module.vorlixTest.state().waitingFor === "key"', 'the sign-in');
+      await sleep(1000);
+      await page.send('Performance.enable', { timeDomain: 'threadTicks' });
+      const script = async () => (await page.send('Performance.getMetrics')).metrics
+          .find((m) => m.name === 'ScriptDuration').value;
+      const before = await script();
+      const share = await chromiumShare(browser, 5);
+      const perSecond = ((await script()) - before) * 1000 / 5;
+      console.log(`waiting at the sign-in: Chromium ${share.toFixed(2)} % of a core (target at most 1 %), ` +
+                  `script ${perSecond.toFixed(2)} ms a second`);
     } finally {
       await browser.close();
     }
   }
-  console.log(`first picture after navigation, fresh profile: median ${median(firsts).toFixed(0)} ms, ` +
-              `worst ${Math.max(...firsts).toFixed(0)} ms of ${firsts.length} (target at most 150 ms)`);
 
   // Script time per tick while playing, with a 1280 x 960 canvas. The harness reads nothing
   // from the page while it measures, so the script time is the page's own.
@@ -86,6 +169,22 @@ try {
     console.log(`playing at ${canvas[0]} x ${canvas[1]}: ${ticks} ticks, script ` +
                 `${perTick(after.script - before.script)} ms a tick (target at most 1 ms), all of the ` +
                 `page's main-thread work ${perTick(after.task - before.task)} ms a tick`);
+    // All of Chromium's processes while the man runs round the board, against the floor.
+    await page.press('ArrowRight');
+    const playing = await chromiumShare(browser, 4);
+    const floorBrowser = await Browser.launch({ width: 1280, height: 1000 });
+    let floor = 0;
+    try {
+      const floorPage = await floorBrowser.newPage();
+      await floorPage.goto(`${server.url}/canvas-floor.html`);
+      await floorPage.waitFor('window.floorReady', 'the floor');
+      await sleep(1000);
+      floor = await chromiumShare(floorBrowser, 4);
+    } finally {
+      await floorBrowser.close();
+    }
+    console.log(`playing: Chromium ${playing.toFixed(2)} % of a core, the minimal canvas page ` +
+                `${floor.toFixed(2)} % (${(playing / floor).toFixed(2)} times; target at most 1)`);
   } finally {
     await browser.close();
   }

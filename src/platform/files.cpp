@@ -227,6 +227,11 @@ Platform::Platform(Host& host, std::string directory)
 }
 
 Platform::~Platform() {
+  for (const std::unique_ptr<OpenFile>& f : files_) {
+    if (f && f->mode == FileMode::Output) {
+      host_.fileClosed(f->target, false);  // the folder's lock goes with the file
+    }
+  }
   host_.detach(*this);
 }
 
@@ -264,6 +269,21 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
     f->target = *target;
   }
 
+  host_.fileOpening(f->target, mode == FileMode::Output);
+  try {
+    openNamed(*f);
+  } catch (const FileError&) {
+    if (mode == FileMode::Output) {
+      host_.fileClosed(f->target, false);
+    }
+    throw;
+  }
+  slot = std::move(f);
+}
+
+void Platform::openNamed(OpenFile& file) {
+  OpenFile* const f = &file;
+  const FileMode mode = f->mode;
   struct stat info {};
   const bool exists = ::stat(f->target.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -294,7 +314,6 @@ void Platform::openFile(int number, std::string_view name, FileMode mode) {
       f->openForOutput(exists, info);
       break;
   }
-  slot = std::move(f);
 }
 
 // The file may have changed since the look at it: the bounded reader reads only a plain file,
@@ -417,12 +436,18 @@ void Platform::closeFiles() {
       continue;
     }
     std::unique_ptr<OpenFile> f = std::move(slot);  // closed whatever happens below
-    if (f->mode != FileMode::Output || f->failed) {
-      continue;  // a temporary file goes with `f`, and the lock after it
+    if (f->mode != FileMode::Output) {
+      continue;
     }
-    if (const char* error = f->finish(); error != nullptr && !firstError) {
+    // After a failed write the temporary file goes with `f`, and the lock after it.
+    const char* error = f->failed ? nullptr : f->finish();
+    if (error != nullptr && !firstError) {
       firstError.emplace(error);
     }
+    const bool written = !f->failed && error == nullptr;
+    const std::string target = f->target;
+    f.reset();
+    host_.fileClosed(target, written);
   }
   if (firstError) {
     throw *firstError;

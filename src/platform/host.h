@@ -67,6 +67,15 @@ class Host {
   // The high-score table was saved (`failure` empty), or could not be and why. The game's
   // picture says nothing of it; a host tells the player in its own way.
   virtual void scoresSaved(std::string_view /*failure*/) {}
+  // The game's folder may be shared with programs that each keep a copy of it and store it
+  // elsewhere (the tabs of a web page). Before a file of the folder is opened, the host brings
+  // `path` up to date from where the folder is stored; a file opened for output (`writing`)
+  // also takes the folder's lock, held until fileClosed. A host whose folder is the disk
+  // itself (the headless host, the window) has nothing to do: the file is what is stored.
+  virtual void fileOpening(const std::string& /*path*/, bool /*writing*/) {}
+  // A file opened for output is closed: `written` when it now holds what was written, not
+  // when the write failed or was given up. The host stores it and lets go of the lock.
+  virtual void fileClosed(const std::string& /*path*/, bool /*written*/) {}
 
  protected:
   Platform* platform_ = nullptr;

@@ -130,6 +130,8 @@ class Platform {
  private:
   struct OpenFile;
   OpenFile& file(int number);
+  // Opens `file` (its mode and target set) by its mode.
+  void openNamed(OpenFile& file);
   // A tone (or silence, frequency 0) and the silent rest that belongs to it, as one entry.
   void scheduleTone(int frequency, std::int64_t soundMicros, std::int64_t restMicros, bool logged);
   void waitForSpeaker(std::int64_t untilMicros);

@@ -369,6 +369,88 @@ TEST_F(SharedFolderTest, TwoGamesSavingInTurnKeepBothResults) {
   EXPECT_EQ(host.saveOutcomes(), (std::vector<std::string>{"", ""}));
 }
 
+// Games that each keep a copy of the folder and store it elsewhere, as the tabs of a web page
+// keep theirs in the browser: the host brings a file up to date from the store before it is
+// opened and stores the table once it is written, so each save reads what the other stored.
+class StoredFolderTest : public SharedFolderTest {
+ protected:
+  class CopyingHost : public HeadlessHost {
+   public:
+    CopyingHost(std::filesystem::path store, std::filesystem::path folder)
+        : store_(std::move(store)), folder_(std::move(folder)) {}
+    void fileOpening(const std::string& path, bool writing) override {
+      calls.push_back(std::string(writing ? "lock+" : "") + "fetch");
+      copyIfThere(store_, folder_, path);
+    }
+    void fileClosed(const std::string& path, bool written) override {
+      calls.push_back(written ? "store+unlock" : "unlock");
+      if (written) {
+        copyIfThere(folder_, store_, path);
+      }
+    }
+    std::vector<std::string> calls;
+
+   private:
+    static void copyIfThere(const std::filesystem::path& from, const std::filesystem::path& to,
+                            const std::string& path) {
+      const auto name = std::filesystem::path(path).filename();
+      std::error_code error;
+      std::filesystem::copy_file(from / name, to / name,
+                                 std::filesystem::copy_options::overwrite_existing, error);
+    }
+    std::filesystem::path store_;
+    std::filesystem::path folder_;
+  };
+  struct Tab {
+    Tab(const std::filesystem::path& store, const std::filesystem::path& folder)
+        : host(store, folder), platform(host, folder.string()), game(platform) {
+      game.constants.hiScoreFileName = "VORLIX.HS";
+      game.constants.fieldBottom = 192;
+    }
+    CopyingHost host;
+    Platform platform;
+    Game game;
+  };
+  std::filesystem::path folder(const std::string& name) const {
+    std::filesystem::create_directory(dir / name);
+    return dir / name;
+  }
+};
+
+TEST_F(StoredFolderTest, TwoCopiesOfTheFolderKeepBothResultsInTheStore) {
+  const std::filesystem::path store = folder("store");
+  std::ofstream(store / "VORLIX.HS", std::ios::binary) << kExampleFile;
+  Tab a(store, folder("a"));
+  Tab b(store, folder("b"));
+  signIn(a.game, "AAA");
+  signIn(b.game, "BBB");
+  play(a.game, 50, 1);
+  play(b.game, 50, 1);
+  EXPECT_EQ(fileBytes(store / "VORLIX.HS"), record("ABC", "1250", "4") + record("XYZ", "300", "2") +
+                                                record("AAA", "50", "1") +
+                                                record("BBB", "50", "1") + freeRecords(6) + "\x1A");
+  EXPECT_EQ(shownRows(b.game),
+            (std::vector<std::string>{"ABC 1250", "XYZ 300", "AAA 50", "BBB 50"}));
+  // The sign-in reads the stored table; the save locks, reads it again under the lock, and
+  // stores what it wrote before it lets go.
+  EXPECT_EQ(b.host.calls,
+            (std::vector<std::string>{"fetch", "fetch", "lock+fetch", "fetch", "store+unlock"}));
+}
+
+TEST_F(StoredFolderTest, ASaveThatCannotBeMadeLetsGoOfTheLockAndStoresNothing) {
+  const std::filesystem::path store = folder("store");
+  std::ofstream(store / "VORLIX.HS", std::ios::binary) << kExampleFile;
+  Tab a(store, folder("a"));
+  signIn(a.game, "AAA");
+  std::filesystem::create_directory(dir / "a" / "VORLIX.HS.tmp");  // in the save's way
+  std::filesystem::create_directory(dir / "a" / "VORLIX.HS.lock");
+  play(a.game, 50, 1);
+  EXPECT_EQ(a.host.saveOutcomes().size(), 1U);
+  EXPECT_FALSE(a.host.saveOutcomes().at(0).empty());
+  EXPECT_EQ(a.host.calls.back(), "unlock");
+  EXPECT_EQ(fileBytes(store / "VORLIX.HS"), kExampleFile);
+}
+
 // Two programs, each a player playing one game after another, save at the same moments.
 // Not in the page's build: the browser's machine runs no second process.
 #ifndef __EMSCRIPTEN__

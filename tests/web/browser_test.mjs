@@ -1,8 +1,9 @@
 // The page in Debian's Chromium: the menu, the signed-in table and the first board are the
 // pictures vorlix-headless takes of the same keys, pixel for pixel, and the canvas shows them;
-// keys move the man; the Pause key and a hidden page stop the game's clock; the run's replay
-// plays again in vorlix-headless to the same table; a game's table and replay are there again
-// after a reload; quitting ends the page cleanly. Every wait is for the game's state, read
+// keys move the man; the Pause key, a hidden page and a lost focus stop the game's clock; the
+// run's replay plays again in vorlix-headless to the same table, and the Replays list hands it
+// over; a game's table and replay are there again after a reload; quitting ends the page
+// cleanly. Every wait is for the game's state, read
 // through the page's test hook, never for a length of time.
 
 import { execFileSync } from 'node:child_process';
@@ -12,25 +13,12 @@ import path from 'node:path';
 
 import { Browser } from './cdp.mjs';
 import { readPng } from './png.mjs';
+import { Checks, pageTestSettings } from './checks.mjs';
 import { serve } from './serve.mjs';
 
-const webDir = process.env.VORLIX_WEB_DIR;
-const headless = process.env.VORLIX_HEADLESS;
-if (!webDir || !headless || !fs.existsSync(headless)) {
-  console.error('browser test: set VORLIX_WEB_DIR and VORLIX_HEADLESS (a built vorlix-headless)');
-  process.exit(1);
-}
-
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.error(`FAILED: ${what}`);
-  }
-}
+const { webDir, headless } = pageTestSettings('browser');
+const checks = new Checks('browser');
+const check = (ok, what) => checks.check(ok, what);
 
 // The pictures of the same keys, from vorlix-headless.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-browser-'));
@@ -155,6 +143,15 @@ try {
   await page.press('x');
   await page.waitFor(`!Module.vorlixTest.state().paused`, 'the game to play on');
   check((await state(page)).keysTaken === paused.keysTaken, 'the key that plays on is not the game\'s');
+  // A hidden page, or one that lost the focus, pauses a game in play; the Pause button reads
+  // "Play on" meanwhile and stays where it was.
+  const pauseBox = await page.evaluate(`JSON.stringify(document.getElementById('pause').getBoundingClientRect())`);
+  await page.evaluate(`window.dispatchEvent(new Event('blur'))`);
+  const blurred = await page.evaluate(`[Module.vorlixTest.state().paused, document.getElementById('pause').textContent,
+                                        JSON.stringify(document.getElementById('pause').getBoundingClientRect())]`);
+  check(blurred[0] && blurred[1] === 'Play on' && JSON.parse(blurred[2]).x === JSON.parse(pauseBox).x,
+        `losing the focus pauses, and the button reads Play on in its place (${blurred})`);
+  await page.press('Pause');
   // A hidden page pauses a game in play.
   await page.evaluate(`Object.defineProperty(document, 'hidden', { value: true, configurable: true });
                        document.dispatchEvent(new Event('visibilitychange'))`);
@@ -198,24 +195,29 @@ try {
   check(pageTable.length > 0 && headlessTable.equals(pageTable),
         `the replay played headless leaves the page's table (${headlessTable.length} and ` +
         `${pageTable.length} bytes)`);
-  // The help line's link hands over the newest replay.
-  const linked = await page.evaluate(`(async () => {
-    const link = document.getElementById('replay');
-    const stay = (event) => event.preventDefault();
-    window.addEventListener('click', stay);
-    link.click();
-    window.removeEventListener('click', stay);
-    return { name: link.download, text: await (await fetch(link.href)).text() };
+  // The Replays list shows the run with its player and best score, and hands it over.
+  await page.evaluate(`document.getElementById('replays-button').click()`);
+  await page.waitFor(`document.querySelectorAll('#runs tr').length > 0`, 'the list of runs');
+  const listed = await page.evaluate(`(async () => {
+    const row = document.querySelector('#runs tr');
+    const [watch, download, link] = row.querySelectorAll('a');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return { cells: [...row.cells].slice(0, 3).map((c) => c.textContent), name: download.download,
+             text: await (await fetch(download.href)).text(), link: link.href };
   })()`);
-  check(replay.endsWith('/' + linked.name) && linked.text.startsWith(replayText),
-        `the help line's link gives the replay (${linked.name})`);
+  check(replay.endsWith('/' + listed.name) && listed.text.startsWith(replayText) &&
+            listed.cells[1] === 'ABC' && listed.cells[2].startsWith(String(table.score)) &&
+            /#replay=[A-Za-z0-9_-]+$/.test(listed.link),
+        `the Replays list gives the run, its player, its best and its link (${JSON.stringify(listed.cells)})`);
+  await page.evaluate(`document.getElementById('replays').close()`);
 
   // After a reload the table is read from the browser again.
   await page.reload();
   await page.waitFor(`${hook} && Module.vorlixTest.state().waitingFor === 'key'`, 'the menu again');
   await page.type('xyz');
   await page.press('Enter');
-  await page.waitFor(`Module.vorlixTest.state().game.playerInitials === 'XYZ'`, 'the second sign-in');
+  await page.waitFor(`Module.vorlixTest.state().game.highScores.some((r) => r.initials === 'XYZ')`,
+                     'the second sign-in');
   const again = (await state(page)).game.highScores;
   check(again[0].initials === 'ABC' && again[0].score === table.score &&
             again[1].initials === 'XYZ',
@@ -230,7 +232,7 @@ try {
   await page.evaluate(`IDBObjectStore.prototype.put = function() {
                          throw new DOMException('the disk is full', 'QuotaExceededError'); };
                        FS.writeFile('/vorlix/VORLIX.HS', FS.readFile('/vorlix/VORLIX.HS'));
-                       Module.vorlixKeepFiles()`);
+                       Module.vorlixFiles.keep("/vorlix/VORLIX.HS")`);
   await page.waitFor('Module.vorlixFiles.failures > 0', 'the failed write');
   const told = await page.evaluate('document.getElementById("note").textContent');
   check(/could not be kept/.test(told) && samePicture(await picture(page), pictureBefore),
@@ -240,7 +242,8 @@ try {
   await page.press('q');
   await page.waitFor('Module.vorlixPage.ended', 'the program to end');
   check(await page.evaluate('Module.vorlixPage.status') === 0, 'quitting ends with status 0');
-  check(await page.evaluate('!document.getElementById("note").hidden'), 'the page tells of the end');
+  check(/has ended/.test(await page.evaluate('document.getElementById("note").textContent')),
+        'the page tells of the end');
   check(page.errors.length === 0, `no page errors (${page.errors.join('; ')})`);
 } catch (error) {
   check(false, error.stack || String(error));
@@ -250,5 +253,4 @@ try {
   await server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-console.log(`browser: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+checks.finish();

@@ -238,6 +238,39 @@ export class Page {
     }
   }
 
+  // The page as a phone shows it: `width` x `height` CSS pixels at `ratio`, with touch.
+  async emulatePhone(width, height, ratio = 3) {
+    await this.send('Emulation.setDeviceMetricsOverride',
+                    { width, height, deviceScaleFactor: ratio, mobile: true });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
+
+  // A finger down at one point and up at another (the same point: a tap).
+  async touch(x, y, toX = x, toY = y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    if (toX !== x || toY !== y) {
+      for (let step = 1; step <= 4; step++) {
+        await this.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [
+          { x: x + ((toX - x) * step) / 4, y: y + ((toY - y) * step) / 4 }] });
+      }
+    }
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A tap in the middle of the element `selector` finds.
+  async tap(selector) {
+    const box = await this.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    await this.touch(box[0], box[1]);
+  }
+
+  // The accessible names of the page's controls (buttons, text fields, sliders).
+  async controlNames() {
+    const { nodes } = await this.send('Accessibility.getFullAXTree');
+    return nodes.filter((n) => !n.ignored && ['button', 'textbox', 'slider'].includes(n.role?.value))
+                .map((n) => n.name?.value);
+  }
+
   async screenshot(file) {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     fs.writeFileSync(file, Buffer.from(data, 'base64'));

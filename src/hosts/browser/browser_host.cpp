@@ -13,7 +13,11 @@ void vorlixPageCanvas(int width, int height);
 void vorlixPageDraw(const std::uint32_t* pixels, int width, int height, int x, int y, int w, int h);
 int vorlixPageReadPads(int* readings, int most);
 int vorlixPageFilesReady();
-void vorlixPageKeepFiles();
+void vorlixPageKeepFile(const char* path);
+void vorlixPageSleep(int millis);
+void vorlixPageFileOpening(const char* path, int writing);
+void vorlixPageFileClosed(const char* path, int written);
+void vorlixPageControls(int controls);
 void vorlixPageNote(const char* text);
 void vorlixPagePaused(int paused);
 void vorlixPageEnded(int status);
@@ -36,9 +40,22 @@ BrowserHost::BrowserHost() : startLocal_(localNow()), startSecondOfDay_(secondOf
 
 BrowserHost::~BrowserHost() = default;
 
+void BrowserHost::watch(const Script& script, const RunnerOptions& options) {
+  run_.emplace(wall_, options.tickMs * 1000);
+  run_->watch(script);
+  startSecondOfDay_ = options.startSecondOfDay;
+  watching_ = true;
+  filesReady_ = true;  // nothing of the player's folder is read or written
+}
+
+void BrowserHost::cannotWatch(const std::string& problem) {
+  const std::string note = "This replay cannot be watched: " + problem;
+  vorlixPageNote(note.c_str());
+}
+
 void BrowserHost::ended(int status) {
   waitingFor_ = "nothing";
-  run_.finish();
+  run_->finish();
   vorlixPageEnded(status);
 }
 
@@ -51,7 +68,7 @@ std::int64_t BrowserHost::steadyMicros() {
 void BrowserHost::sleep(std::int64_t micros) {
   // Whole milliseconds, rounded up so a sleep never ends before its time; a sleep of nothing
   // still lets the browser run.
-  emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(0, (micros + 999) / 1000)));
+  vorlixPageSleep(micros < 0 ? -1 : static_cast<int>((micros + 999) / 1000));
 }
 
 void BrowserHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
@@ -68,7 +85,7 @@ void BrowserHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& 
   }
   takeEvents();
   show();
-  run_.waitUntil(why, untilMicros, keyboard);
+  run_->waitUntil(why, untilMicros, keyboard);
   show();
 }
 
@@ -76,7 +93,7 @@ void BrowserHost::endTick() {
   waitingFor_ = "tick";
   takeEvents();
   show();
-  run_.endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr);
+  run_->endTick(platform_ != nullptr ? &platform_->keyboard() : nullptr);
 }
 
 // ---------------------------------------------------------------- pause
@@ -86,12 +103,38 @@ void BrowserHost::togglePause() {
   pauseChanged();
 }
 
-void BrowserHost::visibilityChanged(bool hidden) {
-  // A hidden page pauses a game in play, as a window that loses the focus does; it stays
-  // paused until the player comes back and plays on.
-  if (hidden) {
-    wall_.lostFocus(platform_ != nullptr && platform_->screen().mode() != Screen::kTextMode);
-    pauseChanged();
+void BrowserHost::left() {
+  // A hidden page, or one that lost the focus, pauses a game in play, as a window that loses
+  // the focus does; it stays paused until the player comes back and plays on.
+  wall_.lostFocus(platform_ != nullptr && platform_->screen().mode() != Screen::kTextMode);
+  pauseChanged();
+}
+
+void BrowserHost::tap() {
+  constexpr Key kEsc{27, 0};  // a key of no use anywhere but where any key will do
+  if (wall_.keyTakenByPause()) {
+    pauseChanged();  // a tap plays on, as any key does
+    return;
+  }
+  if (!watching_ && platform_ != nullptr && !platform_->lineInputWaiting() &&
+      std::string_view(waitingFor_) == "key") {
+    key(kEsc);
+  }
+}
+
+void BrowserHost::followControls() {
+  // 0: a line is typed (the initials), 1: the menu's keys, 2: play, 3: a replay watched.
+  int controls = 2;
+  if (watching_) {
+    controls = 3;
+  } else if (platform_ != nullptr && platform_->lineInputWaiting()) {
+    controls = 0;
+  } else if (platform_ != nullptr && platform_->screen().mode() == Screen::kTextMode) {
+    controls = 1;
+  }
+  if (controls != controls_) {
+    controls_ = controls;
+    vorlixPageControls(controls);
   }
 }
 
@@ -113,7 +156,7 @@ int BrowserHost::keyDown(const PageKey& press, bool pauseKey) {
   PageKey page = press;
   // Lines are typed only on the text screen; a held Backspace rubs out while it is held.
   page.lineEditing = platform_ != nullptr && platform_->screen().mode() == Screen::kTextMode &&
-                     platform_->keyboard().empty() && !run_.clock().hasPressedKeys() &&
+                     platform_->keyboard().empty() && !run_->clock().hasPressedKeys() &&
                      arrived_.empty();
   const PageKeyOutcome outcome = pageKeyDown(page);
   if (outcome.toggleFullscreen) {
@@ -133,11 +176,18 @@ int BrowserHost::keyDown(const PageKey& press, bool pauseKey) {
 }
 
 void BrowserHost::key(const Key& key) {
+  if (watching_) {
+    if (key == Key{27, 0} && !watchStopped_) {
+      watchStopped_ = true;  // Esc ends the watching, as in the window
+      run_->stopWatching();
+    }
+    return;
+  }
   if (!filesReady_) {
     arrived_.push_back(key);  // the game takes keys only once its files are read
     return;
   }
-  run_.clock().keyPressed(key);
+  run_->clock().keyPressed(key);
   ++keysTaken_;
 }
 
@@ -169,18 +219,19 @@ void BrowserHost::takeEvents() {
   if (!filesReady_ && platform_ != nullptr && vorlixPageFilesReady() != 0) {
     startRun();
   }
-  // A game written down in the replay goes to the browser's storage with the table.
-  if (const ReplayRecorder* recorder = run_.recorder();
+  // A game written down in the replay goes to the browser's storage.
+  if (const ReplayRecorder* recorder = run_->recorder();
       recorder != nullptr && recorder->writes() != replayWritesKept_) {
     replayWritesKept_ = recorder->writes();
-    vorlixPageKeepFiles();
+    vorlixPageKeepFile(recorder->path().c_str());
   }
+  followControls();
 }
 
 void BrowserHost::startRun() {
   filesReady_ = true;
   // Told in the browser's console, as a window tells it on standard error.
-  run_.record(recordRun(kFilesFolder, startLocal_, startSecondOfDay_, platform_->readModelByte()));
+  run_->record(recordRun(kFilesFolder, startLocal_, startSecondOfDay_, platform_->readModelByte()));
   std::vector<Key> keys;
   keys.swap(arrived_);
   for (const Key& k : keys) {
@@ -189,19 +240,22 @@ void BrowserHost::startRun() {
 }
 
 std::string BrowserHost::replayPath() const {
-  return run_.recorder() != nullptr ? run_.recorder()->path() : "";
+  return run_->recorder() != nullptr ? run_->recorder()->path() : "";
 }
 
 const std::string& BrowserHost::flushReplay() {
-  run_.finish();
+  run_->finish();
   replayPath_ = replayPath();
+  if (!replayPath_.empty()) {
+    vorlixPageKeepFile(replayPath_.c_str());
+  }
   return replayPath_;
 }
 
 void BrowserHost::pollInput(Keyboard& keyboard) {
   // Keys enter the game only at the end of a tick or inside a wait, and the page's events are
   // taken there: a look at the keyboard during a tick need not look at the page.
-  run_.pollInput(keyboard);
+  run_->pollInput(keyboard);
 }
 
 // ---------------------------------------------------------------- picture
@@ -258,7 +312,8 @@ const std::int16_t* BrowserHost::renderSound(int samples) {
   // The sound follows the timeline where the wall clock stands on it; paused, the timeline
   // stands still and the speaker is silent.
   if (synth_ && !wall_.paused()) {
-    synth_->render(playback_->nextBuffer(run_.clock().wallTimelineMicros(), n), samples_);
+    synth_->render(playback_->nextBuffer(run_->clock().wallTimelineMicros(), n), samples_);
+    volume_.apply(samples_);
     soundingSamples_ += static_cast<std::uint64_t>(
         std::count_if(samples_.begin(), samples_.end(), [](std::int16_t s) { return s != 0; }));
   }
@@ -267,8 +322,20 @@ const std::int16_t* BrowserHost::renderSound(int samples) {
 
 // ---------------------------------------------------------------- files
 
+void BrowserHost::fileOpening(const std::string& path, bool writing) {
+  if (!watching_) {
+    vorlixPageFileOpening(path.c_str(), writing ? 1 : 0);
+  }
+}
+
+void BrowserHost::fileClosed(const std::string& path, bool written) {
+  if (!watching_) {
+    vorlixPageFileClosed(path.c_str(), written ? 1 : 0);
+  }
+}
+
 void BrowserHost::scoresSaved(std::string_view failure) {
-  run_.scoresSaved(failure);
+  run_->scoresSaved(failure);
   if (failure.empty()) {
     return;  // the table's file, closed or moved into place, goes to the browser's storage
   }
@@ -283,13 +350,16 @@ const std::string& BrowserHost::state() {
   state_ += waitingFor_;
   state_ += "\",\"paused\":";
   state_ += wall_.paused() ? "true" : "false";
-  state_ += ",\"nowMicros\":" + std::to_string(run_.nowMicros());
+  state_ += ",\"nowMicros\":" + std::to_string(run_->nowMicros());
   state_ += ",\"frames\":" + std::to_string(picture_.frames());
   state_ += ",\"keysTaken\":" + std::to_string(keysTaken_);
   state_ += ",\"sound\":";
   state_ += synth_ ? "true" : "false";
   state_ += ",\"soundingSamples\":" + std::to_string(soundingSamples_);
   state_ += ",\"replay\":\"" + replayPath() + "\"";
+  state_ += ",\"watching\":";
+  state_ += watching_ ? "true" : "false";
+  state_ += ",\"controls\":" + std::to_string(controls_);
   if (platform_ != nullptr) {
     state_ += ",\"screenMode\":" + std::to_string(platform_->screen().mode());
     state_ += ",\"tones\":" + std::to_string(platform_->toneLog().size());
@@ -324,8 +394,16 @@ EMSCRIPTEN_KEEPALIVE void vorlixHostPause(BrowserHost* host) {
   host->togglePause();
 }
 
-EMSCRIPTEN_KEEPALIVE void vorlixHostVisibility(BrowserHost* host, int hidden) {
-  host->visibilityChanged(hidden != 0);
+EMSCRIPTEN_KEEPALIVE void vorlixHostLeft(BrowserHost* host) {
+  host->left();
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlixHostTap(BrowserHost* host) {
+  host->tap();
+}
+
+EMSCRIPTEN_KEEPALIVE void vorlixHostVolume(BrowserHost* host, int percent, int muted) {
+  host->setVolume(vorlix::Volume(percent, muted != 0));
 }
 
 EMSCRIPTEN_KEEPALIVE void vorlixHostResize(BrowserHost* host, int width, int height) {

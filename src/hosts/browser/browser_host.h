@@ -18,6 +18,8 @@
 #include "flow/game.h"
 #include "hosts/realtime/realtime_run.h"
 #include "hosts/realtime/synth.h"
+#include "hosts/realtime/volume.h"
+#include "hosts/script/run_options.h"
 #include "hosts/web/page_input.h"
 #include "hosts/web/page_picture.h"
 #include "hosts/web/page_wall.h"
@@ -30,6 +32,10 @@ class BrowserHost : public Host, private PageWall::Browser {
   // Files are kept in this folder, which the page keeps in the browser's IndexedDB; the
   // replays in its replays folder.
   static constexpr const char* kFilesFolder = "/vorlix";
+  // A replay to watch, put there by the page before the program starts, and the scratch folder
+  // it is watched in (kept nowhere).
+  static constexpr const char* kWatchedReplay = "/watch.replay";
+  static constexpr const char* kWatchFolder = "/watch";
 
   // Takes the page's events from here on.
   BrowserHost();
@@ -40,18 +46,25 @@ class BrowserHost : public Host, private PageWall::Browser {
   // What the page's test hook reads of the game, as JSON members made by the program.
   void setStateProbe(std::function<std::string()> probe) { probe_ = std::move(probe); }
   // The game the run plays, looked at for the ends of games (none: it is gone).
-  void setGame(const Game* game) { run_.setGame(game); }
+  void setGame(const Game* game) { run_->setGame(game); }
+  // The run watches `script` instead of taking the player's keys, on its options' clock.
+  void watch(const Script& script, const RunnerOptions& options);
+  bool watching() const { return watching_; }
+  // The replay to watch cannot be: the page says why, and the program ends.
+  void cannotWatch(const std::string& problem);
   // The program ended, with `status` (0: the player quit).
   void ended(int status);
 
   // Host
-  std::int64_t nowMicros() override { return run_.nowMicros(); }
+  std::int64_t nowMicros() override { return run_->nowMicros(); }
   int startSecondOfDay() override { return startSecondOfDay_; }
   void pollInput(Keyboard& keyboard) override;
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) override;
   void endTick() override;
   void toneScheduled(const Tone& tone) override;
   void scoresSaved(std::string_view failure) override;
+  void fileOpening(const std::string& path, bool writing) override;
+  void fileClosed(const std::string& path, bool written) override;
 
   // --- the page's events ---
   // A key went down. Returns what the page does with it: bit 0 the browser leaves it alone,
@@ -59,8 +72,12 @@ class BrowserHost : public Host, private PageWall::Browser {
   int keyDown(const PageKey& press, bool pauseKey);
   // The pause button, or the Pause key.
   void togglePause();
-  // The page was hidden or shown again.
-  void visibilityChanged(bool hidden);
+  // The page was hidden or lost the focus.
+  void left();
+  // A tap on the picture: any key, where the game waits for one and no line is typed.
+  void tap();
+  // The sound's loudness, as the player set it.
+  void setVolume(const Volume& volume) { volume_ = volume; }
   // The area for the picture is now `width` x `height` device pixels.
   void resize(int width, int height);
   // The sound card is open at `sampleRate`; `samples` come at a time.
@@ -79,6 +96,7 @@ class BrowserHost : public Host, private PageWall::Browser {
   // PageWall::Browser
   std::int64_t steadyMicros() override;
   void sleep(std::int64_t micros) override;
+  bool readsPads() override { return !padsSeen_.empty(); }
   void takeEvents() override;
   void show() override;
 
@@ -90,9 +108,15 @@ class BrowserHost : public Host, private PageWall::Browser {
   std::string replayPath() const;
   void draw();
   void pauseChanged();
+  // Tells the page which of its touch controls the game has a use for now.
+  void followControls();
 
   PageWall wall_{*this};
-  RealtimeRun run_{wall_, kTickMicros};
+  std::optional<RealtimeRun> run_{std::in_place, wall_, kTickMicros};
+  bool watching_ = false;
+  bool watchStopped_ = false;
+  int controls_ = -1;  // as the page was last told
+  Volume volume_;
   std::tm startLocal_{};
   int startSecondOfDay_ = 0;
   PagePicture picture_;

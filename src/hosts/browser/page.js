@@ -1,49 +1,58 @@
-// The page's side of the browser host: the canvas, the keyboard, gamepads, the sound card,
-// fullscreen, the pause and the line under the game. The game's host (browser_host.cpp) calls
-// the functions below; the page's events call the host's exported functions.
+// The page's side of the browser host: the canvas, the keyboard, touch, gamepads, the sound
+// card, fullscreen, the pause, the lines under the game and the replays. The game's host
+// (browser_host.cpp) calls the functions below; the page's events call the host's exported
+// functions. What the page adds is drawn beside the game's picture, never into it.
 
 mergeInto(LibraryManager.library, {
   vorlixPageAttach: function(host) {
-    var page = Module['vorlixPage'] = {host: host, ended: false, image: null, audio: null};
-    var canvas = page.canvas = document.getElementById('screen');
-    var help = document.getElementById('help');
-    var note = document.getElementById('note');
-    var game = document.getElementById('game');
+    var page = Module['vorlixPage'] = {host: host, ended: false, image: null, audio: null,
+                                       wake: null, volume: 100, muted: false};
+    var byId = function(id) { return document.getElementById(id); };
+    var canvas = page.canvas = byId('screen');
+    var stage = byId('stage');
+    var note = byId('note');
     page.context = canvas.getContext('2d', {alpha: false});
-    page.helpText = help ? help.innerHTML : '';
 
-    Module['vorlixNote'] = page.note = function(text) {
-      if (note) {
-        note.textContent = text;
-        note.hidden = !text;
+    // The program sleeps until the page's next event when it waits for one (a key, a touch,
+    // the end of a pause); every event that may matter to it wakes it.
+    page.poke = function() {
+      if (page.wake) {
+        var wake = page.wake;
+        page.wake = null;
+        Promise.resolve().then(wake);
       }
     };
 
-    // The area the picture may take: the window (or the screen, in fullscreen) less the line
-    // under it, in device pixels.
+    Module['vorlixNote'] = page.note = function(text) {
+      note.textContent = text;
+    };
+
+    // The picture takes the stage, in device pixels, at 4:3.
     function fit() {
       if (page.ended) {
         return;
       }
-      var ratio = window.devicePixelRatio || 1;
-      page.ratio = ratio;
-      var below = document.fullscreenElement ? 0 : (help ? help.offsetHeight : 0) +
-          (note && !note.hidden ? note.offsetHeight : 0);
-      var width = Math.max(1, Math.floor(window.innerWidth * ratio));
-      var height = Math.max(1, Math.floor((window.innerHeight - below) * ratio));
-      _vorlixHostResize(host, width, height);
+      var ratio = page.ratio = window.devicePixelRatio || 1;
+      _vorlixHostResize(host, Math.max(1, Math.floor(stage.clientWidth * ratio)),
+                        Math.max(1, Math.floor(stage.clientHeight * ratio)));
+      page.poke();
     }
     page.fit = fit;
+    if (window.ResizeObserver) {
+      new ResizeObserver(fit).observe(stage);
+    }
+    window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
 
     page.fullscreen = function() {
       if (document.fullscreenElement) {
         document.exitFullscreen();
-      } else if (game.requestFullscreen) {
-        game.requestFullscreen().catch(function() {});
+      } else if (byId('game').requestFullscreen) {
+        byId('game').requestFullscreen().catch(function() {});
       }
     };
 
-    // Sound starts with the player's first key or click, as browsers ask.
+    // Sound starts with the player's first key, click or touch, as browsers ask.
     page.startSound = function() {
       if (page.audio) {
         if (page.audio.state === 'suspended') {
@@ -79,24 +88,36 @@ mergeInto(LibraryManager.library, {
       }
     };
 
-    window.addEventListener('keydown', function(event) {
+    // A key for the host, by the browser's names; returns what the host made of it.
+    function send(code, text, flags) {
       if (page.ended) {
-        return;
-      }
-      // Keys held with Ctrl or the system key are the browser's (Ctrl+R, Ctrl+W, ...).
-      if ((event.ctrlKey && !event.getModifierState('AltGraph')) || event.metaKey) {
-        return;
+        return 0;
       }
       page.startSound();
+      var stack = stackSave();
+      var outcome = _vorlixHostKey(host, allocateUTF8OnStack(code), allocateUTF8OnStack(text), flags);
+      stackRestore(stack);
+      page.poke();
+      return outcome;
+    }
+    page.send = send;
+
+    var initials = byId('initials');
+    var dialog = byId('replays');
+    window.addEventListener('keydown', function(event) {
+      // Keys held with Ctrl or the system key are the browser's (Ctrl+R, Ctrl+W, ...); the
+      // initials' field and the replays' list take their own keys.
+      if (page.ended || (event.ctrlKey && !event.getModifierState('AltGraph')) || event.metaKey ||
+          (event.target && event.target.tagName === 'INPUT' && event.target.type !== 'range') ||
+          (dialog && dialog.open)) {
+        return;
+      }
       var text = event.key.length === 1 ? event.key : '';
       // The keypad's digits give digits with Num Lock on and move with it off.
       var numLock = /^Numpad/.test(event.code) ? /^[0-9.,]$/.test(event.key) :
                                                   event.getModifierState('NumLock');
       var flags = (numLock ? 1 : 0) | (event.altKey ? 2 : 0) | (event.repeat ? 4 : 0);
-      var stack = stackSave();
-      var outcome = _vorlixHostKey(host, allocateUTF8OnStack(event.code),
-                                     allocateUTF8OnStack(text), flags);
-      stackRestore(stack);
+      var outcome = send(event.code, text, flags);
       if (outcome & 1) {
         event.preventDefault();
       }
@@ -104,63 +125,162 @@ mergeInto(LibraryManager.library, {
         page.fullscreen();
       }
     });
-    canvas.addEventListener('click', function() {
-      if (!page.ended) {
-        page.startSound();
+
+    // Touch: the controls show once the page is touched; a swipe on the picture steers, a tap
+    // is any key where any key will do.
+    function touched() {
+      if (!document.body.classList.contains('touch')) {
+        document.body.classList.add('touch');
+        fit();
+      }
+    }
+    var swipe = null;
+    canvas.addEventListener('pointerdown', function(event) {
+      page.startSound();
+      if (event.pointerType !== 'mouse') {
+        touched();
+        swipe = {x: event.clientX, y: event.clientY, id: event.pointerId};
       }
     });
+    canvas.addEventListener('pointerup', function(event) {
+      if (!swipe || swipe.id !== event.pointerId || page.ended) {
+        swipe = null;
+        return;
+      }
+      var dx = event.clientX - swipe.x;
+      var dy = event.clientY - swipe.y;
+      swipe = null;
+      if (Math.max(Math.abs(dx), Math.abs(dy)) < 20) {
+        _vorlixHostTap(host);
+        page.poke();
+      } else if (Math.abs(dx) > Math.abs(dy)) {
+        send(dx > 0 ? 'ArrowRight' : 'ArrowLeft', '', 0);
+      } else {
+        send(dy > 0 ? 'ArrowDown' : 'ArrowUp', '', 0);
+      }
+    });
+    canvas.addEventListener('pointercancel', function() { swipe = null; });
+    document.querySelectorAll('#pad button, #keys button[data-code]').forEach(function(button) {
+      button.addEventListener('pointerdown', function(event) {
+        event.preventDefault();  // the focus stays where the keys go
+        touched();
+        send(button.dataset.code, button.dataset.text || '', 0);
+      });
+      button.addEventListener('click', function(event) {
+        if (event.detail === 0) {
+          send(button.dataset.code, button.dataset.text || '', 0);  // a keyboard's or a reader's click
+        }
+      });
+    });
+    window.addEventListener('touchstart', touched, {passive: true});
+
+    // The initials go in through a real text field, so a phone's keyboard comes up; each change
+    // to it is typed into the game, which keeps its own rules (three characters, a beep and
+    // the question again).
+    var typed = '';
+    initials.addEventListener('input', function() {
+      var now = initials.value;
+      var same = 0;
+      while (same < typed.length && same < now.length && typed[same] === now[same]) {
+        same++;
+      }
+      for (var i = same; i < typed.length; i++) {
+        send('Backspace', '', 0);
+      }
+      for (var j = same; j < now.length; j++) {
+        send('', now[j], 0);
+      }
+      typed = now;
+    });
+    byId('line').addEventListener('submit', function(event) {
+      event.preventDefault();
+      send('Enter', '\r', 0);
+      typed = '';
+      initials.value = '';
+    });
+
+    // Hidden, or another application took the focus: a game in play pauses.
     document.addEventListener('visibilitychange', function() {
+      if (!page.ended && document.hidden) {
+        _vorlixHostLeft(host);
+      }
+    });
+    window.addEventListener('blur', function() {
       if (!page.ended) {
-        _vorlixHostVisibility(host, document.hidden ? 1 : 0);
+        _vorlixHostLeft(host);
       }
     });
     window.addEventListener('pagehide', function() {
       if (!page.ended) {
         _vorlixHostFlushReplay(host);
       }
-      if (Module['vorlixKeepFiles']) {
-        Module['vorlixKeepFiles']();
-      }
     });
-    // The newest replay, written up to now, as a file to download.
-    var replayLink = document.getElementById('replay');
-    if (replayLink) {
-      replayLink.addEventListener('click', function(event) {
-        replayLink.blur();  // the keys are the game's again
-        var path = page.ended ? page.replay : UTF8ToString(_vorlixHostFlushReplay(host));
-        if (!path || !FS.analyzePath(path).exists) {
-          event.preventDefault();
-          return;
-        }
-        if (replayLink.href.indexOf('blob:') === 0) {
-          URL.revokeObjectURL(replayLink.href);
-        }
-        replayLink.href = URL.createObjectURL(new Blob([FS.readFile(path)], {type: 'text/plain'}));
-        replayLink.download = path.substring(path.lastIndexOf('/') + 1);
-      });
-    }
     window.addEventListener('gamepadconnected', function() {
       page.padsSeen = true;
+      page.poke();
     });
-    window.addEventListener('resize', fit);
-    document.addEventListener('fullscreenchange', fit);
-    var fullscreenButton = document.getElementById('fullscreen');
-    if (fullscreenButton) {
-      fullscreenButton.addEventListener('click', function(event) {
-        event.currentTarget.blur();
-        page.fullscreen();
+
+    function button(id, action) {
+      byId(id).addEventListener('click', function(event) {
+        event.currentTarget.blur();  // the keys are the game's again
+        action();
       });
     }
-    var pauseButton = document.getElementById('pause');
-    if (pauseButton) {
-      pauseButton.addEventListener('click', function(event) {
-        event.currentTarget.blur();
-        if (!page.ended) {
-          page.startSound();
-          _vorlixHostPause(host);
-        }
-      });
-    }
+    button('fullscreen', page.fullscreen);
+    button('pause', function() {
+      if (!page.ended) {
+        page.startSound();
+        _vorlixHostPause(host);
+        page.poke();
+      }
+    });
+
+    // The sound: on and off, and its volume in the window's steps; remembered in the folder.
+    var soundButton = byId('sound');
+    var volume = byId('volume');
+    page.sound = function(percent, muted, keep) {
+      page.volume = percent;
+      page.muted = muted;
+      _vorlixHostVolume(host, percent, muted ? 1 : 0);
+      soundButton.textContent = muted ? 'Sound off' : 'Sound on';
+      soundButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+      volume.value = percent;
+      if (keep && Module['vorlixFiles']) {
+        Module['vorlixFiles'].keepSettings('volume = ' + percent + '\nmute = ' + (muted ? 'on' : 'off') + '\n');
+      }
+    };
+    button('sound', function() { page.sound(page.volume, !page.muted, true); });
+    volume.addEventListener('change', function() {
+      page.sound(Number(volume.value), false, true);
+      volume.blur();
+    });
+
+    // The replays: the kept runs, to watch, download or share; a replay file to open.
+    button('replays-button', function() {
+      if (!page.ended) {
+        _vorlixHostLeft(host);  // a game in play waits meanwhile
+        _vorlixHostFlushReplay(host);
+      }
+      Module['vorlixReplays'].show();
+    });
+    byId('open-replay').addEventListener('change', function(event) {
+      if (event.target.files[0]) {
+        Module['vorlixReplays'].open(event.target.files[0]);
+      }
+    });
+    window.addEventListener('dragover', function(event) { event.preventDefault(); });
+    window.addEventListener('drop', function(event) {
+      event.preventDefault();
+      var file = event.dataTransfer && event.dataTransfer.files[0];
+      if (file) {
+        Module['vorlixReplays'].open(file);
+      }
+    });
+    window.addEventListener('hashchange', function() {
+      if (/^#replay=/.test(location.hash)) {
+        location.reload();
+      }
+    });
 
     // For the page's tests: the host's and the game's state, and the picture last drawn.
     Module['vorlixTest'] = {
@@ -182,6 +302,26 @@ mergeInto(LibraryManager.library, {
       },
     };
     fit();
+  },
+
+  vorlixPageSleep: function(millis) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var page = Module['vorlixPage'];
+      var timer = 0;
+      var woken = false;
+      var wake = function() {
+        if (!woken) {
+          woken = true;
+          clearTimeout(timer);
+          wakeUp();
+        }
+      };
+      if (millis >= 0) {
+        timer = setTimeout(wake, millis);
+      } else {
+        page.wake = wake;  // until the page's next event
+      }
+    });
   },
 
   vorlixPageCanvas: function(width, height) {
@@ -206,6 +346,11 @@ mergeInto(LibraryManager.library, {
     page.context.putImageData(page.image, 0, 0, x, y, w, h);
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();  // since the navigation began
+      document.getElementById('loading').hidden = true;
+      // Once the game is on the screen, the page keeps itself for starting with no network.
+      if (navigator.serviceWorker && location.protocol !== 'file:') {
+        navigator.serviceWorker.register('sw.js').catch(function() {});
+      }
     }
   },
 
@@ -243,10 +388,22 @@ mergeInto(LibraryManager.library, {
     return count;
   },
 
-  vorlixPageKeepFiles: function() {
-    if (Module['vorlixKeepFiles']) {
-      Module['vorlixKeepFiles']();
-    }
+  vorlixPageFileOpening: function(path, writing) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module['vorlixFiles'].opening(UTF8ToString(path), writing !== 0, wakeUp);
+    });
+  },
+
+  vorlixPageFileClosed: function(path, written) {
+    Module['vorlixFiles'].closed(UTF8ToString(path), written !== 0);
+  },
+
+  vorlixPageKeepFile: function(path) {
+    Module['vorlixFiles'].keep(UTF8ToString(path));
+  },
+
+  vorlixPageControls: function(controls) {
+    document.body.dataset.controls = controls;
   },
 
   vorlixPageNote: function(text) {
@@ -257,20 +414,17 @@ mergeInto(LibraryManager.library, {
     var page = Module['vorlixPage'];
     page.canvas.style.filter = paused ? 'brightness(45%)' : '';
     document.title = paused ? 'VORLIX - paused' : 'VORLIX';
-    var help = document.getElementById('help');
-    var state = document.getElementById('paused');
-    if (state) {
-      state.hidden = !paused;
-    }
-    if (help) {
-      help.classList.toggle('paused', !!paused);
-    }
+    document.getElementById('paused').hidden = !paused;
+    var pause = document.getElementById('pause');
+    pause.textContent = paused ? 'Play on' : 'Pause';
+    pause.setAttribute('aria-pressed', paused ? 'true' : 'false');
   },
 
   vorlixPageEnded: function(status) {
     var page = Module['vorlixPage'];
     page.finalState = UTF8ToString(_vorlixHostState(page.host));
-    page.replay = JSON.parse(page.finalState).replay;
+    var state = JSON.parse(page.finalState);
+    page.replay = state.replay;
     page.finalPicture = Module['vorlixTest'].picture();
     page.ended = true;
     page.status = status;
@@ -280,10 +434,15 @@ mergeInto(LibraryManager.library, {
     if (page.audio) {
       page.audio.close();
     }
-    page.note(status === 0 ? 'The game has ended. Reload the page to play again.' :
-                             'The game stopped with an error. Reload the page to play again.');
-    if (Module['vorlixKeepFiles']) {
-      Module['vorlixKeepFiles']();
+    if (state.watching) {
+      if (status !== 2) {
+        page.note('The replay has ended. ');
+      }
+      document.getElementById('again').hidden = false;
+    } else {
+      page.note(status === 0 ? 'The game has ended. Reload the page to play again.' :
+                               'The game stopped with an error. Reload the page to play again.');
     }
+    document.body.dataset.controls = 3;
   },
 });

@@ -27,6 +27,10 @@ void RealtimeRun::watch(const Script& script) {
   }
 }
 
+void RealtimeRun::stopWatching() {
+  clock_.timeline().scheduleAction(clock_.nowMicros(), [] { throw ReplayEnded{}; });
+}
+
 void RealtimeRun::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
   if (why == WaitReason::Key && recorder_ && game_ != nullptr) {
     recorder_->noticeGame(*game_, clock_.nowMicros() / 1000);

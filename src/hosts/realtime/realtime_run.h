@@ -25,6 +25,8 @@ class RealtimeRun {
   // A replay watched: its keys come from `script`, and the player's keys do not reach the
   // game. The run is over (ReplayEnded) when its last key has been taken.
   void watch(const Script& script);
+  // The player stops watching: the run is over (ReplayEnded) at the next look at the timeline.
+  void stopWatching();
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game* game) { game_ = game; }
   // The replay being written; none when the run is not written down.

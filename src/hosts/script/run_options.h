@@ -29,6 +29,7 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
                                                             bool needScript = true);
 
 // What --help prints.
-extern const char* const kRunnerHelp;
+// Defined in run_options.cpp; the declaration initializes nothing.
+extern const char* const kRunnerHelp;  // NOLINT(bugprone-dynamic-static-initializers)
 
 }  // namespace vorlix

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/realtime/watched_replay.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
@@ -177,6 +178,34 @@ TEST_F(ReplayRecorderTest, TheStartingTableIsTheFilesBytesOrNone) {
   ASSERT_EQ(::mkfifo((fs::path(scratch.path()) / "VORLIX.HS").c_str(), 0666), 0);
   EXPECT_EQ(startingScores(scratch.path()), StartingScores{});
 #endif
+}
+
+// A replay to watch brings its options and its starting table, which goes into the scratch
+// folder; a replay that cannot be played says why and touches nothing.
+TEST(WatchedRun, TakesTheOptionsAndPutsTheTableInTheScratchFolder) {
+  ScratchDirectory scratch{"vorlix-watch"};
+  const std::string folder = scratch.path();
+  WatchedRun run;
+  EXPECT_EQ(prepareWatchedRun("# options: --clock 14:02:07 --tick-ms 40\n0 scores 41421A\n"
+                              "500 key Enter\n900 end\n",
+                              folder, run),
+            std::nullopt);
+  EXPECT_EQ(run.options.startSecondOfDay, 14 * 3600 + 2 * 60 + 7);
+  EXPECT_EQ(run.options.tickMs, 40);
+  EXPECT_EQ(run.script.events.size(), 2U);
+  EXPECT_EQ(fileBytes(fs::path(folder) / "VORLIX.HS"), "AB\x1A");
+
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  for (const Case& c : {Case{"# options: --tick-ms 0\n", "script line 1"},
+                        Case{"0 scores 41\n100 fly away\n", "line 2"}}) {
+    WatchedRun bad;
+    const std::optional<std::string> problem = prepareWatchedRun(c.text, folder + "/none", bad);
+    ASSERT_TRUE(problem.has_value()) << c.text;
+    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+  }
 }
 
 }  // namespace

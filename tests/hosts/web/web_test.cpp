@@ -27,14 +27,17 @@ class FakeBrowser : public PageWall::Browser {
  public:
   std::int64_t steadyMicros() override { return steady; }
   // The player's doings (`onSleep`) happen halfway through a sleep.
+  // A sleep until the next event lasts `eventMicros`.
   void sleep(std::int64_t micros) override {
-    done.push_back("sleep " + std::to_string(micros));
-    steady += micros / 2;
+    done.push_back(micros < 0 ? "sleep until an event" : "sleep " + std::to_string(micros));
+    const std::int64_t lasts = micros < 0 ? eventMicros : micros;
+    steady += lasts / 2;
     if (onSleep) {
       onSleep();
     }
-    steady += micros - micros / 2;
+    steady += lasts - lasts / 2;
   }
+  bool readsPads() override { return pads; }
   void takeEvents() override { done.emplace_back("events"); }
   void show() override { done.emplace_back("show"); }
 
@@ -51,6 +54,8 @@ class FakeBrowser : public PageWall::Browser {
   std::int64_t steady = 1'000'000;  // the page has been open a while before the game starts
   std::vector<std::string> done;
   std::function<void()> onSleep;
+  std::int64_t eventMicros = 200'000;
+  bool pads = false;
 };
 
 // The page's wall clock under the game's timeline, as the browser's host puts them together.
@@ -93,30 +98,38 @@ TEST_F(PageWallTest, StandsStillWhilePausedAndGoesOnWhereItStopped) {
   clock.endTick(&keyboard);
   EXPECT_FALSE(wall.paused());
   EXPECT_FALSE(wall.keyTakenByPause());
-  // Three seconds of pause, looked at every tenth of a second, leave no trace on the timeline,
-  // and the wall clock leaves them out too.
+  // Six seconds of pause, woken by the page's events, leave no trace on the timeline, and the
+  // wall clock leaves them out too.
   const std::vector<std::string> sleeps = browser.sleeps();
   ASSERT_EQ(sleeps.size(), 31u);
   EXPECT_EQ(sleeps[0], "sleep 55000");
-  EXPECT_EQ(sleeps[1], "sleep " + std::to_string(PageWall::kLongestSleepMicros));
+  EXPECT_EQ(sleeps[1], "sleep until an event");
   EXPECT_EQ(clock.nowMicros(), 2 * kTickMicros);
-  EXPECT_EQ(clock.wallTimelineMicros(),
-            kTickMicros + kTickMicros / 2 + PageWall::kLongestSleepMicros / 2);
+  EXPECT_EQ(clock.wallTimelineMicros(), kTickMicros + kTickMicros / 2 + browser.eventMicros / 2);
   EXPECT_TRUE(keyboard.empty());
 }
 
-TEST_F(PageWallTest, AWaitForAKeyLooksOftenAndAWaitOnTheClockSleepsToItsMoment) {
+TEST_F(PageWallTest, AWaitForAKeySleepsUntilAnEventAndAWaitOnTheClockSleepsToItsMoment) {
   int looks = 0;
   browser.onSleep = [&] {
-    if (++looks == 4) {
+    if (++looks == 2) {
       clock.keyPressed(Key{'x', 0});
     }
   };
   clock.waitUntil(WaitReason::Key, -1, keyboard);
-  EXPECT_EQ(browser.sleeps(), std::vector<std::string>(4, "sleep 16000"));
+  // The first event (a resize, say) brings no key; the second does.
+  EXPECT_EQ(browser.sleeps(), std::vector<std::string>(2, "sleep until an event"));
   ASSERT_FALSE(keyboard.empty());
   EXPECT_EQ(keyboard.pop(), (Key{'x', 0}));
-  EXPECT_EQ(clock.nowMicros(), 4 * PageWall::kLookMicros);  // the wait lasted that long
+  EXPECT_EQ(clock.nowMicros(), 2 * browser.eventMicros);  // the wait lasted that long
+  // With a gamepad in use the wait looks at it often, since it sends no events.
+  browser.pads = true;
+  browser.done.clear();
+  looks = 0;
+  clock.waitUntil(WaitReason::Key, -1, keyboard);
+  EXPECT_EQ(browser.sleeps(), std::vector<std::string>(2, "sleep 16000"));
+  browser.pads = false;
+  keyboard.pop();
   // The seconds clock: sleeps no longer than the longest, and ends at its moment exactly.
   browser.done.clear();
   const std::int64_t until = clock.nowMicros() + 250'000;
