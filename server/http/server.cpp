@@ -48,9 +48,9 @@ std::optional<std::string> takeOption(const std::string& name, const std::string
   if (name == "--listen") {
     const std::size_t colon = value.rfind(':');
     const std::optional<int> port =
-        colon == std::string::npos ? std::nullopt : count(value.substr(colon + 1), 1, 65535);
+        colon == std::string::npos ? std::nullopt : count(value.substr(colon + 1), 0, 65535);
     if (!port || colon == 0) {
-      return "--listen needs HOST:PORT (127.0.0.1:8080), not " + value;
+      return "--listen needs HOST:PORT (127.0.0.1:8080; port 0: any free one), not " + value;
     }
     o.host = value.substr(0, colon);
     if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') {
@@ -300,7 +300,9 @@ int runServer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     server.set_mount_point("/", *o.webFolder);
   }
 
-  if (!server.bind_to_port(o.host, o.port)) {
+  const int port = o.port == 0 ? server.bind_to_any_port(o.host)
+                               : (server.bind_to_port(o.host, o.port) ? o.port : -1);
+  if (port <= 0) {
     say("cannot listen on " + o.host + ":" + std::to_string(o.port));
     return 1;
   }
@@ -311,7 +313,7 @@ int runServer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     stopped = true;
     server.stop();
   });
-  say("serving the table on " + o.host + ":" + std::to_string(o.port) + " (" +
+  say("serving the table on " + o.host + ":" + std::to_string(port) + " (" +
       (o.database ? std::string("PostgreSQL") : "SQLite in " + o.dataFolder) + ")");
   server.listen_after_bind();
   if (!stopped) {
