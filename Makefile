@@ -8,7 +8,7 @@ TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imag
 # vorlix-server, the shared table: its HTTP server, SQLite, PostgreSQL's client; the tests
 # start a PostgreSQL server of their own, the benchmark loads the server with wrk.
 SERVER_PACKAGES := libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev
-SERVER_TEST_PACKAGES := $(SERVER_PACKAGES) postgresql curl
+SERVER_TEST_PACKAGES := $(SERVER_PACKAGES) postgresql curl sqlite3 python3
 # make bench: a sound server to measure the window's sound against (started there on a null
 # sink), python3 to watch for the first picture, perf for the profile of play.
 BENCH_PACKAGES := pulseaudio python3 linux-perf wrk
