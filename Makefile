@@ -139,6 +139,8 @@ bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	$(MAKE) --no-print-directory web
 	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak
 	node bench/web-cost.mjs $(WEB_DIR) $(BENCH_DIR)/bench/vorlix_soak
+	$(BENCH_DIR)/bench/vorlix_server_bench
+	VORLIX_SERVER=$(BENCH_DIR)/vorlix-server bash bench/server-load.sh
 
 soak: test-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)

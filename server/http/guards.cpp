@@ -9,7 +9,7 @@
 namespace vorlix {
 
 std::string limitedAddress(std::string_view address) {
-  const std::string text(address);
+  std::string text(address);
   std::array<unsigned char, 16> v6{};
   if (text.find(':') == std::string::npos || ::inet_pton(AF_INET6, text.c_str(), v6.data()) != 1) {
     return text;

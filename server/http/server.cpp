@@ -58,8 +58,9 @@ std::optional<std::string> takeOption(const std::string& name, const std::string
     }
     o.port = *port;
   } else if (name == "--data") {
-    if (!isFolder(value)) {
-      return "--data: " + value + " is not an existing folder";
+    // Made when missing, for the server's own use (the folder above it must be there).
+    if (!isFolder(value) && ::mkdir(value.c_str(), 0700) != 0) {
+      return "--data: " + value + " is not a folder, and cannot be made one";
     }
     o.dataFolder = value;
   } else if (name == "--database") {
@@ -306,19 +307,21 @@ int runServer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     say("cannot listen on " + o.host + ":" + std::to_string(o.port));
     return 1;
   }
-  std::atomic<bool> stopped = false;
+  // The server may also stop by itself (its socket gone); the waiter looks now and then.
+  std::atomic<bool> over = false;
   std::thread waiter([&] {
-    int signal = 0;
-    sigwait(&stopping, &signal);
-    stopped = true;
-    server.stop();
+    const timespec aWhile{0, 200'000'000};
+    while (!over) {
+      if (sigtimedwait(&stopping, nullptr, &aWhile) > 0) {
+        server.stop();
+        return;
+      }
+    }
   });
   say("serving the table on " + o.host + ":" + std::to_string(port) + " (" +
       (o.database ? std::string("PostgreSQL") : "SQLite in " + o.dataFolder) + ")");
   server.listen_after_bind();
-  if (!stopped) {
-    pthread_kill(waiter.native_handle(), SIGTERM);
-  }
+  over = true;
   waiter.join();
   say("stopped");
   return 0;

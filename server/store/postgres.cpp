@@ -32,6 +32,7 @@ class PostgresConnection final : public SqlConnection {
 
   SqlRows query(std::string_view sql, const std::vector<SqlValue>& params) override {
     std::vector<std::string> texts;
+    texts.reserve(params.size());
     for (const SqlValue& value : params) {
       texts.push_back(std::holds_alternative<std::int64_t>(value)
                           ? std::to_string(std::get<std::int64_t>(value))
