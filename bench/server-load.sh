@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shared table under load: 64 clients submitting ten-minute runs at once for 20 seconds,
-# each a run of its own, on SQLite and then on PostgreSQL; wrk gives the answer times.
+# each a run of its own, then 64 reading the table, on SQLite and then on PostgreSQL; wrk gives
+# the answer times.
 #
 #   VORLIX_SERVER=build/bench/vorlix-server bash bench/server-load.sh
 set -euo pipefail
@@ -16,13 +17,16 @@ echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | 
 measure() {
   local name=$1
   shift
-  start_server "$work/$name.log" "$@" --max-runs-per-minute 100000000
-  # Each thread of wrk numbers its runs from its own thousand.
+  start_server "$work/$name.log" "$@" --max-runs-per-minute 100000
   wrk -t 4 -c 64 -d "${seconds}s" --timeout 30s --latency -s "$here/server-submit.lua" "$url" \
-    -- "$here/replays/ten-minutes.replay" "$RANDOM" > "$work/$name.wrk"
+    -- "$here/replays/ten-minutes.replay" > "$work/$name.wrk"
   echo "== $name: 64 clients submitting ten-minute runs for $seconds s"
   grep -E 'Requests/sec|50%|90%|99%|Non-2xx|Socket errors|requests in' "$work/$name.wrk"
-  echo "   games on the table: $(curl -s "$url/api/table?limit=1" >/dev/null; grep -c 'new, ' "$work/$name.log") runs recorded"
+  echo "   runs recorded: $(grep -c " new, " "$work/$name.log"), answered as known: $(grep -c " known, " "$work/$name.log")"
+  # Then the table read by as many, with the runs above on it.
+  wrk -t 4 -c 64 -d 10s --latency "$url/api/table?limit=10" > "$work/$name-table.wrk"
+  echo "== $name: 64 clients reading the table (limit=10) for 10 s"
+  grep -E 'Requests/sec|50%|99%|Non-2xx' "$work/$name-table.wrk"
   kill "$server_pid"
   wait "$server_pid" || true
 }

@@ -1,5 +1,13 @@
 -- wrk: every request POSTs the ten-minute run started at another second of the day, so that
--- each is a run of its own that the server plays and records.
+-- each is a run of its own that the server plays and records (86400 of them; each thread
+-- counts through a part of the day of its own).
+local threads = 0
+
+setup = function(thread)
+  thread:set("first", threads * 20000)
+  threads = threads + 1
+end
+
 local body = nil
 local count = 0
 
@@ -7,7 +15,7 @@ init = function(args)
   local file = assert(io.open(args[1], "r"))
   body = file:read("*a")
   file:close()
-  count = tonumber(args[2]) * 1000
+  count = first
 end
 
 request = function()

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "store/sql.h"
@@ -13,7 +15,10 @@ namespace {
 
 class SqliteConnection final : public SqlConnection {
  public:
-  explicit SqliteConnection(const std::string& path) {
+  // Writers of one file take turns at `writing`, in the order they come, rather than retry
+  // on SQLite's busy handler, which sleeps and lets late comers pass.
+  SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> writing)
+      : writing_(std::move(writing)) {
     const int opened =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -32,12 +37,19 @@ class SqliteConnection final : public SqlConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   // One writer at a time holds the whole file, so the lock's name is not needed.
-  void beginWriting(const std::string& /*lock*/) override { run("BEGIN IMMEDIATE"); }
-  void commit() override { run("COMMIT"); }
+  void beginWriting(const std::string& /*lock*/) override {
+    turn_ = std::unique_lock(*writing_);
+    run("BEGIN IMMEDIATE");
+  }
+  void commit() override {
+    run("COMMIT");
+    turn_ = {};
+  }
   void rollback() override {
     if (sqlite3_get_autocommit(db_) == 0) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    turn_ = {};
   }
 
   SqlRows query(std::string_view sql, const std::vector<SqlValue>& params) override {
@@ -101,13 +113,16 @@ class SqliteConnection final : public SqlConnection {
   }
 
   sqlite3* db_ = nullptr;
+  std::shared_ptr<std::mutex> writing_;
+  std::unique_lock<std::mutex> turn_;
 };
 
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+  auto writing = std::make_shared<std::mutex>();
   {
-    SqliteConnection first(path);
+    SqliteConnection first(path, writing);
     first.beginWriting("schema");
     for (const std::string& statement : schemaStatements("seq INTEGER PRIMARY KEY")) {
       first.query(statement, {});
@@ -115,7 +130,8 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path) {
     first.commit();
   }
   // Readers never wait for the writer in WAL mode; writers wait for each other.
-  return sqlStore([path] { return std::make_unique<SqliteConnection>(path); }, 16);
+  return sqlStore([path, writing] { return std::make_unique<SqliteConnection>(path, writing); },
+                  16);
 }
 
 }  // namespace vorlix

@@ -61,4 +61,8 @@ curl -sf "$url/vorlix.html" | grep -q '<title>page</title>'
 curl -sf "$url/api/table" >/dev/null
 # The log names no address.
 if grep -v 'serving the table' "$work/server.log" | grep -q '127\.0\.0\.1'; then exit 1; fi
+# README names every option --help names.
+for option in $("$VORLIX_SERVER" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "$option" "$VORLIX_SOURCE_DIR/README.md" || { echo "README lacks $option" >&2; exit 1; }
+done
 echo "server over HTTP: ok"
