@@ -44,7 +44,9 @@ TEST(EndedGameLine, ReadsBackWhatItWrites) {
   for (const char* other :
        {"# options: --clock 12:00:00", "# game x ended at 5: ABC score 1 level 1 ticks 1",
         "# game 1 ended at 5: ABC score 1 level 1",
-        "# game 1 ended at 5: ABC score 1 level 1 ticks 1 more"}) {
+        "# game 1 ended at 5: ABC score 1 level 1 ticks 1 more",
+        "# game 1 ended at 5: AB\rC score 1 level 1 ticks 1",
+        "# game 1 ended at 5: ABCD score 1 level 1 ticks 1"}) {
     EXPECT_FALSE(readEndedGameLine(other)) << other;
   }
 }

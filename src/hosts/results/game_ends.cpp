@@ -1,5 +1,6 @@
 #include "hosts/results/game_ends.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vorlix {
@@ -65,13 +66,16 @@ std::optional<EndedGame> readEndedGameLine(std::string_view line) {
       !(millis = takeNumber(line)) || !takeWord(line, ": ")) {
     return std::nullopt;
   }
-  // Initials are three characters, and a blank may be one of them.
-  const std::size_t scoreAt = line.rfind(" score ");
-  if (scoreAt == std::string_view::npos) {
+  // Initials are three characters, any but a double quote (a blank among them).
+  if (line.size() < 3 || !std::all_of(line.begin(), line.begin() + 3,
+                                      [](char c) { return c >= ' ' && c <= '~' && c != '"'; })) {
     return std::nullopt;
   }
-  game.initials = std::string(line.substr(0, scoreAt));
-  line.remove_prefix(scoreAt + 7);
+  game.initials = std::string(line.substr(0, 3));
+  line.remove_prefix(3);
+  if (!takeWord(line, " score ")) {
+    return std::nullopt;
+  }
   std::optional<std::int64_t> score;
   std::optional<std::int64_t> level;
   std::optional<std::int64_t> ticks;
