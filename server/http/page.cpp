@@ -35,7 +35,8 @@ std::string tablePage(const std::vector<TableRow>& rows, bool watchLinks) {
       "<title>VORLIX - shared table</title>\n"
       "<style>body{background:#000;color:#aaa;font-family:monospace;margin:1em}"
       "h1{color:#5ff;font-size:1.2em}table{border-collapse:collapse}"
-      "td,th{padding:.2em .8em;text-align:right}td.i{text-align:left;color:#ff5}"
+      "td,th{padding:.2em .5em;text-align:right;white-space:nowrap}"
+      "td.i{text-align:left;color:#ff5}"
       "a{color:#5ff}</style>\n</head>\n<body>\n<h1>High scores</h1>\n";
   if (watchLinks) {
     page += "<p><a href=\"vorlix.html\">Play</a></p>\n";
@@ -45,7 +46,8 @@ std::string tablePage(const std::vector<TableRow>& rows, bool watchLinks) {
   for (const TableRow& r : rows) {
     page += "<tr><td>" + std::to_string(r.rank) + "</td><td class=\"i\">" +
             htmlEscaped(r.initials) + "</td><td>" + std::to_string(r.score) + "</td><td>" +
-            std::to_string(r.level) + "</td><td>" + htmlEscaped(r.date) + "</td>";
+            std::to_string(r.level) + "</td><td title=\"" + htmlEscaped(r.date) + "\">" +
+            htmlEscaped(r.date.substr(0, 10)) + "</td>";
     if (watchLinks) {
       page += "<td><a href=\"vorlix.html?watch=" + htmlEscaped(r.run) +
               "&amp;game=" + std::to_string(r.game) + "\">watch</a></td>";
