@@ -5,9 +5,13 @@
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox man-db \
                  clang libclang-rt-14-dev clang-format clang-tidy appstream lintian dpkg-dev
+# vorlix-server, the shared table: its HTTP server, SQLite, PostgreSQL's client; the tests
+# start a PostgreSQL server of their own, the benchmark loads the server with wrk.
+SERVER_PACKAGES := libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev
+SERVER_TEST_PACKAGES := $(SERVER_PACKAGES) postgresql curl sqlite3 python3
 # make bench: a sound server to measure the window's sound against (started there on a null
 # sink), python3 to watch for the first picture, perf for the profile of play.
-BENCH_PACKAGES := pulseaudio python3 linux-perf
+BENCH_PACKAGES := pulseaudio python3 linux-perf wrk
 # The page: Debian's emscripten (its optimiser needs node-acorn) and Chromium for its tests.
 WEB_PACKAGES := emscripten node-acorn chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -21,7 +25,7 @@ WEB_DIR := build/web
 # Debian's emscripten finds its node modules (acorn) here; its tests run under node.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps test-deps web-deps run test check lint bench soak fuzz build format install deb \
+.PHONY: all deps test-deps web-deps server-deps server run test check lint bench soak fuzz build format install deb \
         clean web web-run web-test
 
 all: build
@@ -42,7 +46,10 @@ deps:
 	$(call install_missing,$(PACKAGES))
 
 test-deps: deps
-	$(call install_missing,$(TEST_PACKAGES))
+	$(call install_missing,$(TEST_PACKAGES) $(SERVER_TEST_PACKAGES))
+
+server-deps: deps
+	$(call install_missing,$(SERVER_PACKAGES))
 
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
@@ -56,8 +63,13 @@ build: deps $(RELEASE_DIR)/build.ninja
 run: build
 	$(RELEASE_DIR)/vorlix
 
+# The shared table: vorlix-server in the release build, and the page it serves.
+server: server-deps $(RELEASE_DIR)/build.ninja web
+	cmake -S . -B $(RELEASE_DIR) -DVORLIX_SERVER=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
 $(TEST_DIR)/build.ninja: | test-deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON -DVORLIX_SERVER=ON
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -105,10 +117,10 @@ web-test: build web
 # The browser's host is checked with the page's compile commands, on emscripten's system headers.
 WEB_TIDY_ARGS := --target=wasm32-unknown-emscripten --sysroot=/usr/share/emscripten/cache/sysroot \
   -D__EMSCRIPTEN__ -Xclang -iwithsysroot/include/compat
-SOURCES = $(shell find src tools apps tests bench fuzz -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell find src tools server apps tests bench fuzz -name '*.cpp' -o -name '*.h')
 lint: $(TEST_DIR)/build.ninja $(WEB_DIR)/build.ninja
 	@clang-format --dry-run -Werror $(SOURCES)
-	run-clang-tidy -p $(TEST_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|apps)/' > $(TEST_DIR)/clang-tidy.log 2>&1 \
+	run-clang-tidy -p $(TEST_DIR) -quiet -j $(JOBS) '$(CURDIR)/(src|tools|server|apps)/' > $(TEST_DIR)/clang-tidy.log 2>&1 \
 	  || { grep -E -A3 'warning:|error:' $(TEST_DIR)/clang-tidy.log; exit 1; }
 	run-clang-tidy -p $(WEB_DIR) -quiet -j $(JOBS) $(addprefix -extra-arg=,$(WEB_TIDY_ARGS)) \
 	  '$(CURDIR)/(src/hosts/browser|apps/vorlix_web)' > $(WEB_DIR)/clang-tidy.log 2>&1 \
@@ -116,7 +128,8 @@ lint: $(TEST_DIR)/build.ninja $(WEB_DIR)/build.ninja
 	@echo "clang-format and clang-tidy: clean"
 
 $(BENCH_DIR)/build.ninja: | test-deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON \
+	  -DVORLIX_SERVER=ON
 
 bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	$(call install_missing,$(BENCH_PACKAGES))
@@ -128,6 +141,8 @@ bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	$(MAKE) --no-print-directory web
 	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak
 	node bench/web-cost.mjs $(WEB_DIR) $(BENCH_DIR)/bench/vorlix_soak
+	$(BENCH_DIR)/bench/vorlix_server_bench
+	VORLIX_SERVER=$(BENCH_DIR)/vorlix-server bash bench/server-load.sh
 
 soak: test-deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
@@ -136,7 +151,7 @@ soak: test-deps $(BENCH_DIR)/build.ninja
 
 $(FUZZ_DIR)/build.ninja: | test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVORLIX_TESTS=OFF -DVORLIX_SDL=OFF -DVORLIX_FUZZ=ON
+	  -DVORLIX_TESTS=OFF -DVORLIX_SDL=OFF -DVORLIX_FUZZ=ON -DVORLIX_SERVER=ON
 
 fuzz: test-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS)

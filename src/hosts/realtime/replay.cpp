@@ -153,18 +153,10 @@ void ReplayRecorder::keysEntered(std::int64_t millis, const std::vector<Key>& ke
 }
 
 void ReplayRecorder::noticeGame(const Game& g, std::int64_t millis) {
-  if (g.flow.livesLeft >= 0 || g.flow.ticks == reportedTicks_) {
-    return;
+  if (const std::optional<EndedGame> game = ends_.notice(g, millis)) {
+    pending_ += endedGameLine(*game);
+    writePending();
   }
-  reportedTicks_ = g.flow.ticks;
-  ++games_;
-  char line[160];
-  std::snprintf(line, sizeof line, "# game %d ended at %lld: %s score %.0f level %d ticks %lld\n",
-                games_, static_cast<long long>(millis), g.frontEnd.playerInitials.c_str(),
-                static_cast<double>(g.flow.score), g.flow.level,
-                static_cast<long long>(g.flow.ticks));
-  pending_ += line;
-  writePending();
 }
 
 void ReplayRecorder::personalHigh() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "flow/game.h"
+#include "hosts/results/game_ends.h"
 #include "hosts/script/script.h"
 
 namespace vorlix {
@@ -93,8 +94,7 @@ class ReplayRecorder {
   std::string path_;
   int fd_ = -1;
   std::string pending_;  // lines not written yet
-  std::int64_t reportedTicks_ = 0;
-  int games_ = 0;
+  GameEnds ends_;
   bool kept_ = false;
   std::uint64_t writes_ = 0;
 };

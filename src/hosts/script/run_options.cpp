@@ -83,6 +83,10 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
       options.help = true;
       return options;
     }
+    if (arg == "--dir" && !needScript) {
+      // A script from someone else must not choose where the run's files go.
+      return "--dir may not stand in a script's options line";
+    }
     if (arg.size() > 2 && arg.starts_with("--")) {
       if (i + 1 >= args.size()) {
         return shownText(arg) + " needs a value\n" + kUsage;

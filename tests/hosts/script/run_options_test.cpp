@@ -46,6 +46,15 @@ TEST(RunnerOptions, ReadsEveryOptionAndRefusesBadOnes) {
   }
 }
 
+TEST(RunnerOptions, AScriptsOwnOptionsNeverNameAFolder) {
+  // Not even one that is there: a replay from someone else must not choose where files go.
+  const auto parsed = parseRunnerOptions({"--clock", "14:02:07", "--dir", "/tmp"}, false);
+  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+  EXPECT_NE(std::get<std::string>(parsed).find("--dir"), std::string::npos);
+  EXPECT_TRUE(std::holds_alternative<RunnerOptions>(
+      parseRunnerOptions({"--clock", "14:02:07", "--tick-ms", "55"}, false)));
+}
+
 TEST(ClockText, WritesWhatClockSecondsReads) {
   for (const int seconds : {0, 59, 3600, 12 * 3600 + 2 * 60 + 7, 24 * 3600 - 1}) {
     EXPECT_EQ(clockSeconds(clockText(seconds)), seconds) << clockText(seconds);
