@@ -86,3 +86,35 @@ await_game_exit() {
     sleep 0.1
   done
 }
+
+# build_window_closer: $work/close-window WINDOW asks the window to close the way a window manager
+# does (WM_DELETE_WINDOW).
+build_window_closer() {
+  c++ -x c++ - -o "$work/close-window" -lX11 <<'CPP'
+#include <X11/Xlib.h>
+#include <cstdlib>
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::strtoul(argv[1], nullptr, 0);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+CPP
+}
+
+# picture_pixel WINDOW X Y: the colour (RRGGBB) of pixel (X, Y) of the game's 320 x 200 picture
+# as the window shows it.
+picture_pixel() {
+  import -window "$1" "$work/pixel.png" 2>/dev/null &&
+    convert "$work/pixel.png" -sample '320x200!' -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+}

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -37,6 +39,12 @@ SdlHost::Library::Library() {
   if (!started) {
     throw WindowError(SDL_GetError());
   }
+  // SDL turns SIGINT and SIGTERM into a close of the window; a hang-up (the terminal the game
+  // was started from went away) ends the run the same way.
+  struct sigaction hangUp {};
+  hangUp.sa_handler = [](int) { std::raise(SIGTERM); };
+  sigemptyset(&hangUp.sa_mask);
+  sigaction(SIGHUP, &hangUp, nullptr);
 }
 
 SdlHost::Library::~Library() {
@@ -74,6 +82,21 @@ void SdlHost::watch(const Script& script, const RunnerOptions& options) {
   run_->watch(script);
   startSecondOfDay_ = options.startSecondOfDay;
   watching_ = true;
+  title_.replay = kReplayNotice;
+  updateTitle();
+}
+
+void SdlHost::showEndOfReplay() {
+  replayOver_ = true;
+  title_.replay = kReplayEndNotice;
+  updateTitle();
+  video_.redraw();
+  try {
+    while (!closeAsked_) {
+      clock_.idleUntil(-1);
+    }
+  } catch (const ProgramEnd&) {
+  }
 }
 
 void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
@@ -104,6 +127,9 @@ void SdlHost::scoresSaved(std::string_view failure) {
     std::cerr << scoresNotSavedLine(failure) << std::endl;
   }
   title_.scoresNotSaved = failure;
+  if (!failure.empty()) {
+    saveNotice_.show(std::string(failure), clock_.steadyMicros(), kSaveNoticeMicros);
+  }
   updateTitle();
   run_->scoresSaved(failure);
 }
@@ -128,9 +154,13 @@ void SdlHost::key(const Key& key) {
     followPause();  // the key that resumes is the window's
     return;
   }
+  if (replayOver_) {
+    closeAsked_ = true;
+    return;
+  }
   if (watching_) {
     if (key == Key{27, 0}) {
-      throw ReplayEnded{};
+      throw ProgramEnd{};  // Esc: the player has seen enough
     }
     return;
   }
@@ -139,6 +169,19 @@ void SdlHost::key(const Key& key) {
 
 bool SdlHost::noKeyWaiting() const {
   return (keyboard_ == nullptr || keyboard_->empty()) && !run_->clock().hasPressedKeys();
+}
+
+void SdlHost::closed() {
+  if (replayOver_) {
+    closeAsked_ = true;
+    return;
+  }
+  if (watching_) {
+    throw ProgramEnd{};  // a replay watched is over at once
+  }
+  // A live run stops where its replay can say it stopped: the game runs on, unpaced, to the
+  // next point where the clock moves on, and ends there.
+  run_->stop();
 }
 
 void SdlHost::windowLeft() {
@@ -165,9 +208,12 @@ void SdlHost::followPause() {
 }
 
 void SdlHost::pollInput(Keyboard& keyboard) {
-  // Keys enter the game only at the end of a tick or inside a wait, and the window's events are
-  // taken there: a look at the keyboard during a tick need not look at the window.
+  // Keys enter the game at the end of a tick or inside a wait, and the window's events are
+  // taken there; a look at the keyboard during a tick looks at the window only when time has
+  // passed since (the program did work that takes no game time, such as a save), so that keys
+  // pressed meanwhile reach the game's next flush of the buffer.
   keyboard_ = &keyboard;
+  takeEvents();
   run_->pollInput(keyboard);
   showIfAsked();
 }
@@ -200,10 +246,17 @@ void SdlHost::endTick() {
 }
 
 std::optional<std::int64_t> SdlHost::nextChange() const {
-  if (platform_ == nullptr || !platform_->lineInputWaiting()) {
-    return std::nullopt;
+  const std::int64_t now = clock_.steadyMicros();
+  // A notice going, the cursor blinking.
+  std::optional<std::int64_t> next = notice_.endsAt(now);
+  if (const std::optional<std::int64_t> save = saveNotice_.endsAt(now)) {
+    next = next ? std::min(*next, *save) : *save;
   }
-  return nextCursorBlink(clock_.steadyMicros());
+  if (platform_ != nullptr && platform_->lineInputWaiting()) {
+    const std::int64_t blink = nextCursorBlink(now);
+    next = next ? std::min(*next, blink) : blink;
+  }
+  return next;
 }
 
 // ---------------------------------------------------------------- the window's own keys
@@ -249,8 +302,10 @@ void SdlHost::remember(std::string_view key, std::string_view value) {
 }
 
 void SdlHost::updateTitle() {
-  title_.notice = notice_.text(clock_.steadyMicros());
+  const std::int64_t now = clock_.steadyMicros();
+  title_.notice = notice_.text(now);
   video_.setTitle(windowTitle(title_));
+  video_.setNotices(pictureNotices(title_, saveNotice_.endsAt(now).has_value()));
 }
 
 // ---------------------------------------------------------------- picture
@@ -268,7 +323,7 @@ std::optional<CursorMark> SdlHost::cursor() const {
 
 void SdlHost::showIfNeeded() {
   const Screen* shown = screen();
-  if (shown != nullptr && video_.needsPresenting(*shown, cursor())) {
+  if (shown != nullptr ? video_.needsPresenting(*shown, cursor()) : video_.redrawAsked()) {
     present();
   }
 }

@@ -45,10 +45,14 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void watch(const Script& script, const RunnerOptions& options);
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game& game) { run_->setGame(&game); }
-  // Writes what the replay still holds back; the program ends.
+  // Writes what the replay still holds back, with its end when the run was cut short; the
+  // program ends.
   void finish() { run_->finish(); }
   // The date and time the run started.
   const std::tm& startLocal() const { return clock_.startLocal(); }
+  // The watched replay is over: its last picture stays, with a notice, until a key or the
+  // window's close.
+  void showEndOfReplay();
 
   // Host
   std::int64_t nowMicros() override { return run_->nowMicros(); }
@@ -85,13 +89,14 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void key(const Key& key) override;
   bool noKeyWaiting() const override;
   void windowLeft() override;
+  void closed() override;
   // The pause's state reaches the sound, the picture and the title.
   void followPause();
   // The sound card's buffers follow the timeline where it stands now, paused or not.
   void followTimeline();
   // Keeps a change the player made in the settings file; a failure is one line on stderr.
   void remember(std::string_view key, std::string_view value);
-  // The window's title, with a notice while it lasts.
+  // The window's title and the notices over the picture, each notice while it lasts.
   void updateTitle();
   // The text cursor, while a line is typed.
   std::optional<CursorMark> cursor() const;
@@ -114,8 +119,13 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   std::unique_ptr<RealtimeRun> run_;
   int startSecondOfDay_ = 0;
   bool watching_ = false;         // a replay: the player's keys do not reach the game
+  bool replayOver_ = false;       // ... and it has ended
+  bool closeAsked_ = false;       // a key or a close after the replay's end
   Keyboard* keyboard_ = nullptr;  // the one the game last read
   TitleNotice notice_;
+  // A failed save is told over the picture for this long; the title keeps it until a save works.
+  static constexpr std::int64_t kSaveNoticeMicros = 10'000'000;
+  TitleNotice saveNotice_;
   bool firstPictureShown_ = false;
   std::vector<std::uint8_t> icon_;  // until it is on the window
   int iconSize_ = 0;

@@ -123,7 +123,8 @@ void SdlInput::pump(const Screen* screen) {
 void SdlInput::handle(const SDL_Event& event, const Screen* screen) {
   switch (event.type) {
     case SDL_QUIT:
-      throw ProgramEnd{};
+      listener_.closed();
+      break;
     case SDL_KEYDOWN:
       onKey(event.key, screen);
       break;

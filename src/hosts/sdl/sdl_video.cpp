@@ -258,10 +258,12 @@ const std::vector<std::uint8_t>& SdlVideo::shownRgb(bool whole) {
 bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cursor) {
   const bool asked = redraw_;
   redraw_ = false;
-  if (screen == nullptr) {
+  bool changed = false;
+  if (screen != nullptr) {
+    changed = picture_.update(*screen, cursor);
+  } else if (!picture_.taken()) {
     return false;
   }
-  const bool changed = picture_.update(*screen, cursor);
   if (!changed && !asked) {
     return false;
   }
@@ -281,9 +283,9 @@ bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cu
     if (changed || whole) {
       renderer_->pictureChanged();
     }
-    renderer_->present(rgb, picture_.width(), changes);
+    renderer_->present(rgb, picture_.width(), changes, notices_);
   } else {
-    surface_->present(rgb, picture_.width(), changes);
+    surface_->present(rgb, picture_.width(), changes, notices_);
   }
   return true;
 }
@@ -291,7 +293,8 @@ bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cu
 // ---------------------------------------------------------------- straight into the window
 
 void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
-                               const std::vector<RowSpan>* changes) {
+                               const std::vector<RowSpan>* changes,
+                               const std::vector<std::string>& notices) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
   if (surface == nullptr) {
     throw RuntimeError(SDL_GetError());
@@ -338,6 +341,26 @@ void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
                              frame_.data(), place.w, place.h, place.w, whole ? nullptr : changes);
     convertRects(surface, place, frame_, rects);
   }
+  // The notices go over whatever of the picture was drawn again beneath them.
+  const std::optional<NoticeBox> box = noticeBox(notices, place, surface->w, surface->h);
+  if (box) {
+    if (scalerFormat(surface)) {
+      drawNoticeBox(*box, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4,
+                    surface->w, surface->h);
+    } else {
+      const PixelRect& at = box->place;
+      const int w = std::min(at.w, surface->w - at.x);
+      const int h = std::min(at.h, surface->h - at.y);
+      if (w > 0 && h > 0) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, box->pixels.data(),
+                          at.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                          static_cast<std::uint8_t*>(surface->pixels) +
+                              static_cast<std::ptrdiff_t>(at.y) * surface->pitch +
+                              static_cast<std::ptrdiff_t>(at.x) * surface->format->BytesPerPixel,
+                          surface->pitch);
+      }
+    }
+  }
   if (SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
@@ -352,6 +375,11 @@ void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
   for (const PixelRect& rect : rects) {
     update.push_back({place.x + rect.x, place.y + rect.y, rect.w, rect.h});
   }
+  if (box && !update.empty()) {
+    const PixelRect& at = box->place;
+    update.push_back(
+        {at.x, at.y, std::min(at.w, surface->w - at.x), std::min(at.h, surface->h - at.y)});
+  }
   if (!update.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
   }
@@ -365,6 +393,11 @@ RendererPresenter::~RendererPresenter() {
 }
 
 void RendererPresenter::texturesLost() {
+  if (noticeTexture_ != nullptr) {
+    SDL_DestroyTexture(noticeTexture_);
+  }
+  noticeTexture_ = nullptr;
+  noticesDrawn_.clear();
   if (sharpTexture_ != nullptr) {
     SDL_DestroyTexture(sharpTexture_);
   }
@@ -378,7 +411,8 @@ void RendererPresenter::texturesLost() {
 }
 
 void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width,
-                                const std::vector<RowSpan>* changes) {
+                                const std::vector<RowSpan>* changes,
+                                const std::vector<std::string>& notices) {
   const int height = Screen::kHeight;
   int drawableWidth = 0;
   int drawableHeight = 0;
@@ -399,8 +433,33 @@ void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width,
     if (picture != nullptr) {
       SDL_RenderCopy(renderer_, picture, nullptr, &place);
     }
+    drawNotices(notices, layout.place, drawableWidth, drawableHeight);
   }
   SDL_RenderPresent(renderer_);
+}
+
+void RendererPresenter::drawNotices(const std::vector<std::string>& notices, const PixelRect& place,
+                                    int width, int height) {
+  const std::optional<NoticeBox> box = noticeBox(notices, place, width, height);
+  if (!box) {
+    return;
+  }
+  if (noticeTexture_ == nullptr || notices != noticesDrawn_ || !(box->place == noticePlace_)) {
+    if (noticeTexture_ != nullptr) {
+      SDL_DestroyTexture(noticeTexture_);
+    }
+    noticeTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                       box->place.w, box->place.h);
+    if (noticeTexture_ == nullptr) {
+      return;
+    }
+    SDL_UpdateTexture(noticeTexture_, nullptr, box->pixels.data(),
+                      box->place.w * static_cast<int>(sizeof(std::uint32_t)));
+    noticesDrawn_ = notices;
+    noticePlace_ = box->place;
+  }
+  const SDL_Rect at{box->place.x, box->place.y, box->place.w, box->place.h};
+  SDL_RenderCopy(renderer_, noticeTexture_, nullptr, &at);
 }
 
 SDL_Texture* RendererPresenter::scaledOnGraphicsCard(const std::vector<std::uint8_t>& rgb,

@@ -13,6 +13,7 @@
 #include "hosts/realtime/cursor.h"
 #include "hosts/realtime/scaling.h"
 #include "hosts/realtime/screen_picture.h"
+#include "hosts/window/notice_overlay.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
@@ -39,10 +40,11 @@ class RendererPresenter {
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it; `changes` (one
-  // span a screen row) names what differs from the picture before, null: all of it.
-  void present(const std::vector<std::uint8_t>& rgb, int width,
-               const std::vector<RowSpan>* changes);
+  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it, with `notices`
+  // over it; `changes` (one span a screen row) names what differs from the picture before,
+  // null: all of it.
+  void present(const std::vector<std::uint8_t>& rgb, int width, const std::vector<RowSpan>* changes,
+               const std::vector<std::string>& notices);
   // The picture changed, or the textures lost what they held.
   void pictureChanged() { pictureStale_ = true; }
   // Every texture is gone; they are made again at the next picture.
@@ -58,6 +60,9 @@ class RendererPresenter {
                            const std::vector<RowSpan>* changes);
   SDL_Texture* scaledOnProcessor(const std::vector<std::uint8_t>& rgb, int width,
                                  const PictureLayout& layout);
+  // Draws the notices' box over the picture at `place`.
+  void drawNotices(const std::vector<std::string>& notices, const PixelRect& place, int width,
+                   int height);
 
   SDL_Renderer* renderer_;
   bool processorScaling_;
@@ -65,6 +70,9 @@ class RendererPresenter {
   SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
   SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
                                           // on the processor, the finished picture)
+  SDL_Texture* noticeTexture_ = nullptr;  // the notices' box
+  std::vector<std::string> noticesDrawn_;
+  PixelRect noticePlace_;
   int screenTextureWidth_ = 0;
   bool screenTextureHolds_ = false;  // the screen texture holds the picture before
   int sharpWidth_ = 0;
@@ -81,10 +89,11 @@ class SurfacePresenter {
   SurfacePresenter(SDL_Window* window, bool wholePixels)
       : window_(window), wholePixels_(wholePixels) {}
 
-  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels; `changes`
-  // names what differs from the picture drawn before (null: all of it).
-  void present(const std::vector<std::uint8_t>& rgb, int width,
-               const std::vector<RowSpan>* changes);
+  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels, with
+  // `notices` over it; `changes` names what differs from the picture drawn before (null: all
+  // of it).
+  void present(const std::vector<std::uint8_t>& rgb, int width, const std::vector<RowSpan>* changes,
+               const std::vector<std::string>& notices);
 
  private:
   SDL_Window* window_;
@@ -111,8 +120,9 @@ class SdlVideo {
 
   SDL_Window* window() const { return window_; }
 
-  // Takes the screen's picture (none: there is no screen yet) with the text cursor over it and
-  // shows it when the player would see a difference, or when the window needs drawing again.
+  // Takes the screen's picture (none: there is no screen, yet or any more: the last picture
+  // taken stays) with the text cursor over it and shows it when the player would see a
+  // difference, or when the window needs drawing again.
   // True when there was a picture for the player: shown, or held back from a window nobody can
   // see.
   bool present(const Screen* screen, const std::optional<CursorMark>& cursor);
@@ -129,6 +139,13 @@ class SdlVideo {
   // Into fullscreen or out of it, back to the window's last size; true when now fullscreen.
   bool toggleFullscreen();
   void setTitle(const std::string& title);
+  // The window's notices over the picture, one line each (none: the picture alone).
+  void setNotices(const std::vector<std::string>& notices) {
+    if (notices != notices_) {
+      notices_ = notices;
+      redraw_ = true;
+    }
+  }
   // The picture dimmed (the game is paused), or as it is.
   void setDimmed(bool dimmed) {
     if (dimmed != dimmed_) {
@@ -161,7 +178,8 @@ class SdlVideo {
   bool dimmed_ = false;
   bool shownDimmed_ = false;
   ScreenPicture picture_;
-  std::vector<std::uint8_t> dimmedRgb_;        // the picture dimmed, while paused
+  std::vector<std::uint8_t> dimmedRgb_;  // the picture dimmed, while paused
+  std::vector<std::string> notices_;
   std::optional<RendererPresenter> renderer_;  // one of the two
   std::optional<SurfacePresenter> surface_;
 };
