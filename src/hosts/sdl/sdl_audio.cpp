@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <optional>
 #include <span>
 
 namespace vorlix {
@@ -34,7 +36,6 @@ void SdlAudio::open() {
   }
   ready_ = true;
   thread_ = std::thread([this] { run(); });
-  keepCard();
 }
 
 void SdlAudio::toneScheduled(const Tone& tone) {
@@ -49,43 +50,70 @@ void SdlAudio::toneScheduled(const Tone& tone) {
     }
   }
   speaker_.add(tone, clock_.steadyMicros());
-  keepCard();
+  wake();
 }
 
-void SdlAudio::keepCard() {
+void SdlAudio::followTimeline(std::int64_t offsetMicros, bool paused) {
+  offset_ = offsetMicros;
+  if (paused_.exchange(paused) != paused) {
+    wake();
+  }
+}
+
+void SdlAudio::setIdle(bool idle) {
   if (!ready_) {
     return;
   }
-  const bool wanted = speaker_.wantsCard(clock_.steadyMicros(), paused_);
   {
     const std::lock_guard lock(mutex_);
-    if (wanted == wanted_ || failed_) {
+    if (idle_ == idle) {
       return;
     }
-    wanted_ = wanted;
+    idle_ = idle;
+  }
+  wake();
+}
+
+void SdlAudio::wake() {
+  if (!ready_) {
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    woken_ = true;
   }
   changed_.notify_one();
 }
 
 void SdlAudio::run() {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return quit_ || (!failed_ && wanted_ != isOpen_); });
-    if (quit_) {
-      break;
+  while (!quit_) {
+    const std::int64_t now = clock_.steadyMicros();
+    const bool wanted = !failed_ && speaker_.wantsCard(now, paused_, idle_);
+    if (wanted != isOpen_) {
+      // Opening and closing take their time (a sound server may keep a closing device until
+      // what it holds has played): the game goes on meanwhile.
+      lock.unlock();
+      if (wanted) {
+        openDevice();
+      } else {
+        closeDevice();
+      }
+      lock.lock();
+      isOpen_ = device_ != 0;
+      failed_ = failed_ || (wanted && !isOpen_);
+      continue;
     }
-    const bool open = wanted_;
-    // Opening and closing take their time (a sound server may keep a closing device until
-    // what it holds has played): the game goes on meanwhile.
-    lock.unlock();
-    if (open) {
-      openDevice();
+    // Asleep until the game tells something, or the quiet stretch that closes the card is over.
+    woken_ = false;
+    const std::optional<std::int64_t> quietEnds =
+        isOpen_ ? speaker_.quietEnds(paused_, idle_) : std::nullopt;
+    const auto told = [this] { return quit_ || woken_; };
+    if (quietEnds) {
+      changed_.wait_for(lock, std::chrono::microseconds(*quietEnds - now + 1000), told);
     } else {
-      closeDevice();
+      changed_.wait(lock, told);
     }
-    lock.lock();
-    isOpen_ = device_ != 0;
-    failed_ = failed_ || (open && !isOpen_);
   }
   lock.unlock();
   closeDevice();

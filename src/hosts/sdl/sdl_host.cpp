@@ -199,7 +199,6 @@ void SdlHost::followTimeline() {
 void SdlHost::followPause() {
   const bool paused = clock_.pause().paused();
   followTimeline();
-  audio_.keepCard();
   video_.setDimmed(paused);
   if (paused != title_.paused) {
     title_.paused = paused;
@@ -230,7 +229,10 @@ void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyb
   keyboard_ = &keyboard;
   takeEvents();
   showIfNeeded();
+  // At a prompt the sound card may go after a long quiet stretch; in play it stays.
+  audio_.setIdle(why == WaitReason::Key);
   run_->waitUntil(why, untilMicros, keyboard);
+  audio_.setIdle(false);
   followTimeline();  // a late wait moved the timeline on
   showIfNeeded();
   updateTitle();
