@@ -1,8 +1,10 @@
 #include "hosts/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <span>
 
@@ -12,6 +14,30 @@ namespace {
 
 constexpr int kSampleRate = 48000;
 constexpr int kAudioBufferSamples = 512;  // some 11 ms
+
+// ALSA writes every card it cannot find straight to the terminal, eight lines on a machine
+// without one. Its complaints go nowhere; the game says in one line what it means to the
+// player. (The library is SDL's own, looked up as SDL does; without it there is nothing to
+// quiet.)
+void silence(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+             const char* /*format*/, ...) {}
+
+void quietSoundLibrary() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) {
+    return;
+  }
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(&silence);
+  }
+  // Left loaded: SDL opens the same library, with the handler set.
+}
+
+void tellNoSound(const char* why) {
+  std::fprintf(stderr, "vorlix: no sound device (%s): the game plays silently\n", why);
+}
 
 }  // namespace
 
@@ -31,7 +57,12 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::open() {
   // Without a sound card the game plays silently: its timing comes from the clock anyway.
-  if (ready_ || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (ready_) {
+    return;
+  }
+  quietSoundLibrary();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    tellNoSound(SDL_GetError());
     return;
   }
   ready_ = true;
@@ -101,7 +132,10 @@ void SdlAudio::run() {
       }
       lock.lock();
       isOpen_ = device_ != 0;
-      failed_ = failed_ || (wanted && !isOpen_);
+      if (wanted && !isOpen_ && !failed_) {
+        failed_ = true;
+        tellNoSound(SDL_GetError());
+      }
       continue;
     }
     // Asleep until the game tells something, or the quiet stretch that closes the card is over.

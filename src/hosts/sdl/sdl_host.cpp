@@ -1,6 +1,7 @@
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vorlix {
 
@@ -30,6 +32,16 @@ SdlHost::Library::Library() {
   const std::optional<std::string> playersLocale =
       locale != nullptr ? std::optional<std::string>(locale) : std::nullopt;
   setenv("LC_ALL", "C", 1);
+  // The signals that end the program are taken by a thread of ours (watchSignals), not by
+  // SDL's handlers, which only wake the program when it next looks; they are held off in every
+  // thread SDL starts.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&ending, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (playersLocale) {
     setenv("LC_ALL", playersLocale->c_str(), 1);
@@ -39,12 +51,26 @@ SdlHost::Library::Library() {
   if (!started) {
     throw WindowError(SDL_GetError());
   }
-  // SDL turns SIGINT and SIGTERM into a close of the window; a hang-up (the terminal the game
-  // was started from went away) ends the run the same way.
-  struct sigaction hangUp {};
-  hangUp.sa_handler = [](int) { std::raise(SIGTERM); };
-  sigemptyset(&hangUp.sa_mask);
-  sigaction(SIGHUP, &hangUp, nullptr);
+  // Ctrl+C, a kill and a hang-up (the terminal the game was started from went away) close the
+  // window: a thread of their own waits for them and tells the window as an event, which wakes
+  // it however long it sleeps. Every other thread leaves them to that one.
+  watchSignals();
+}
+
+void SdlHost::Library::watchSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&ending, signal);
+  }
+  std::thread([ending] {
+    int signal = 0;
+    while (sigwait(&ending, &signal) == 0) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  }).detach();
 }
 
 SdlHost::Library::~Library() {
@@ -145,6 +171,7 @@ void SdlHost::takeEvents() {
     input_.pump(screen());
     lastLook_ = now;
   }
+  rememberSize(false);
   followPause();
   updateTitle();  // a notice goes when its moment is over
 }
@@ -290,6 +317,24 @@ void SdlHost::shortcut(Shortcut which) {
   remember("mute", onOff(volume_.muted()));
   if (which != Shortcut::Mute) {
     remember("volume", std::to_string(volume_.percent()));
+  }
+}
+
+void SdlHost::finish() {
+  run_->finish();
+  rememberSize(true);
+}
+
+void SdlHost::rememberSize(bool now) {
+  const std::int64_t steady = clock_.steadyMicros();
+  if (const std::optional<WindowSize> size = video_.takeNewSize()) {
+    sizeToRemember_ = size;
+    sizeChangedAt_ = steady;
+  }
+  if (sizeToRemember_ && (now || steady - sizeChangedAt_ >= kSizeStandsMicros)) {
+    remember("window", std::to_string(sizeToRemember_->width) + "x" +
+                           std::to_string(sizeToRemember_->height));
+    sizeToRemember_.reset();
   }
 }
 

@@ -45,9 +45,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void watch(const Script& script, const RunnerOptions& options);
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game& game) { run_->setGame(&game); }
-  // Writes what the replay still holds back, with its end when the run was cut short; the
-  // program ends.
-  void finish() { run_->finish(); }
+  // Writes what the replay still holds back, with its end when the run was cut short, and the
+  // window's new size if not yet remembered; the program ends.
+  void finish();
   // The date and time the run started.
   const std::tm& startLocal() const { return clock_.startLocal(); }
   // The watched replay is over: its last picture stays, with a notice, until a key or the
@@ -72,6 +72,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
+
+   private:
+    static void watchSignals();
   };
 
   // What waits for the first picture: the icon, the sound card and the gamepads.
@@ -96,6 +99,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void followTimeline();
   // Keeps a change the player made in the settings file; a failure is one line on stderr.
   void remember(std::string_view key, std::string_view value);
+  // A size the player gave the window is remembered once it has stood a moment (a drag of the
+  // window's edge passes many), or when the program ends.
+  void rememberSize(bool now);
   // The window's title and the notices over the picture, each notice while it lasts.
   void updateTitle();
   // The text cursor, while a line is typed.
@@ -134,6 +140,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   static constexpr std::int64_t kFreshLookMicros = 2000;
   std::optional<std::int64_t> lastLook_;
   TitleStatus title_;
+  static constexpr std::int64_t kSizeStandsMicros = 1'000'000;
+  std::optional<WindowSize> sizeToRemember_;
+  std::int64_t sizeChangedAt_ = 0;
 };
 
 }  // namespace vorlix

@@ -195,9 +195,12 @@ void SdlInput::onText(const SDL_TextInputEvent& event) {
 
 void SdlInput::onWindow(const SDL_WindowEvent& event) {
   switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      video_.sizeChanged(event.data1, event.data2);
+      video_.redraw();
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:

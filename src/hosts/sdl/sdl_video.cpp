@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "hosts/realtime/pause.h"
+#include "hosts/window/options.h"
 
 namespace vorlix {
 
@@ -100,8 +102,15 @@ void SdlVideo::openWindow(const VideoChoices& choices) {
     usable = screen;
   }
   // The frame is not known before the window is up; fitIntoFrame() corrects for it.
-  const WindowSize size =
+  WindowSize size =
       choices.window.value_or(defaultWindowSize(usable.w, usable.h, screen.h, FrameExtents{}));
+  if (choices.window) {
+    if (const std::optional<WindowSize> fitted = fitWindowToScreen(size, usable.w, usable.h)) {
+      std::fprintf(stderr, "vorlix: a window of %dx%d does not fit the screen: it opens at %dx%d\n",
+                   size.width, size.height, fitted->width, fitted->height);
+      size = *fitted;
+    }
+  }
   windowedWidth_ = size.width;
   windowedHeight_ = size.height;
   window_ = SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -110,7 +119,7 @@ void SdlVideo::openWindow(const VideoChoices& choices) {
   if (window_ == nullptr) {
     throw WindowError(SDL_GetError());
   }
-  SDL_SetWindowMinimumSize(window_, 160, 120);
+  SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
   SDL_ShowWindow(window_);
   if (!choices.window) {
     fitIntoFrame();
@@ -219,6 +228,17 @@ bool SdlVideo::toggleFullscreen() {
   }
   redraw_ = true;
   return !leaving;
+}
+
+void SdlVideo::sizeChanged(int width, int height) {
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) !=
+          0 ||
+      (width == windowedWidth_ && height == windowedHeight_)) {
+    return;
+  }
+  windowedWidth_ = width;
+  windowedHeight_ = height;
+  newSize_ = WindowSize{width, height};
 }
 
 void SdlVideo::renderDeviceReset() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/realtime/cursor.h"
@@ -138,6 +139,11 @@ class SdlVideo {
   void redraw() { redraw_ = true; }
   // Into fullscreen or out of it, back to the window's last size; true when now fullscreen.
   bool toggleFullscreen();
+  // The window's size changed to `width` x `height`: in a window (not fullscreen), and not to
+  // the size the program itself asked for, it is the player's new size, kept to be remembered.
+  void sizeChanged(int width, int height);
+  // The player's new size since the last call, if any.
+  std::optional<WindowSize> takeNewSize() { return std::exchange(newSize_, std::nullopt); }
   void setTitle(const std::string& title);
   // The window's notices over the picture, one line each (none: the picture alone).
   void setNotices(const std::vector<std::string>& notices) {
@@ -173,6 +179,7 @@ class SdlVideo {
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
+  std::optional<WindowSize> newSize_;
   bool redraw_ = true;
   bool missed_ = false;  // a picture was held back from a window nobody could see
   bool dimmed_ = false;
