@@ -28,20 +28,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy
 # start_game DIR: the game on the folder DIR, up to its sign-in prompt; sets $window.
 start_game() {
   mkdir -p "$1"
-  "$VORLIX_BIN" --dir "$1" >"$work/game.log" 2>&1 &
-  game_pid=$!
-  window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^VORLIX' | head -1)
-  [ -n "$window" ] || { cat "$work/game.log"; fail "no window"; }
-  xdotool windowfocus "$window" 2>/dev/null || true
+  start_game_window --dir "$1"
   await_window_picture "$window" "$work/ref/prompt.png" 15
 }
 # close_game: closes the window; the game must end at once, and well.
 close_game() {
   "$work/close-window" "$window" || fail "cannot ask the window to close"
-  await_game_exit 100
-  [ -n "$status" ] || fail "the game did not end within 10 s of closing its window"
-  game_pid=""
-  [ "$status" -eq 0 ] || { cat "$work/game.log"; fail "the game exited $status"; }
+  await_clean_exit "closing its window"
 }
 # await_fresh_board SECONDS: a board waits for its first key: its top line is still all cyan.
 await_fresh_board() {
@@ -66,15 +59,8 @@ xdotool key Return
 sleep 1
 xdotool key p
 await_fresh_board 20
-# Round the first box, 104 by 60 pixels at 4 a tick, then along the top into the seeker.
-xdotool key Right
-sleep 0.3
-xdotool key Down
-sleep 1.55
-xdotool key Left
-sleep 0.9
-xdotool key Up
-sleep 2.2
+# Round the first box, then along the top into the seeker.
+go_round_first_box
 xdotool key Right
 for man in 2 3; do
   await_fresh_board 40

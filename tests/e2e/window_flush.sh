@@ -19,11 +19,7 @@ source "$(dirname "$0")/display.bash"
 start_display 1024x768 || skip_without_display
 use_scratch_home
 
-table=""
-for i in 0 1 2 3 4 5 6 7 8; do
-  table+=$(printf '"P%dX",%d,%d\r\n' "$i" $((450 - 45 * i)) $((1 + i % 3)) | od -An -tx1 | tr -d ' \n')
-done
-table+=$(printf '"ABC",0,1\r\n\x1a' | od -An -tx1 | tr -d ' \n')
+table=$(table_with_abc_at_zero)
 mkdir -p "$work/ref" "$work/data"
 # The prompt, and the menu after such a game, as the scripted runner shows them.
 cat >"$work/ref/script" <<SCRIPT
@@ -43,11 +39,7 @@ python3 -c "import sys; open(sys.argv[1], 'wb').write(bytes.fromhex(sys.argv[2])
   "$work/data/VORLIX.HS" "$table"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy
-"$VORLIX_BIN" --dir "$work/data" >"$work/game.log" 2>&1 &
-game_pid=$!
-window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^VORLIX' | head -1)
-[ -n "$window" ] || { cat "$work/game.log"; fail "no window"; }
-xdotool windowfocus "$window" 2>/dev/null || true
+start_game_window --dir "$work/data"
 await_window_picture "$window" "$work/ref/prompt.png" 15
 xdotool type --delay 60 'abc'
 xdotool key Return
@@ -97,10 +89,7 @@ await_window_picture "$window" "$work/ref/menu.png" 5
 sleep 1.5
 await_window_picture "$window" "$work/ref/menu.png" 1
 xdotool key q
-await_game_exit 100
-[ -n "$status" ] || fail "Q did not quit"
-game_pid=""
-[ "$status" -eq 0 ] || { cat "$work/game.log"; fail "the game exited $status"; }
+await_clean_exit Q
 grep -q 'not saved' "$work/game.log" && fail "the save failed: $(cat "$work/game.log")"
 
 replay=$(ls "$work/data/replays/"*.replay 2>/dev/null | head -1)

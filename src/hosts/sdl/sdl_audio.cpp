@@ -102,6 +102,18 @@ void SdlAudio::setIdle(bool idle) {
     }
     idle_ = idle;
   }
+  if (idle) {
+    playing_ = false;
+  }
+  wake();
+}
+
+void SdlAudio::playing() {
+  if (!ready_ || playing_) {
+    return;
+  }
+  playing_ = true;
+  speaker_.playBegins(clock_.steadyMicros());
   wake();
 }
 

@@ -40,6 +40,8 @@ class SdlAudio {
   // The game waits at a prompt (`idle`), or plays: the card closes only after a long quiet
   // stretch while it is idle or paused.
   void setIdle(bool idle);
+  // A tick of play ends: the card opens now if it is not open, ahead of the tones to come.
+  void playing();
 
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
@@ -54,7 +56,8 @@ class SdlAudio {
   const SdlClock& clock_;
   std::atomic<std::int64_t> offset_{0};
   std::atomic<bool> paused_{false};
-  bool idle_ = false;  // guarded by mutex_
+  bool idle_ = false;     // guarded by mutex_
+  bool playing_ = false;  // ticks have run since the last prompt (the game's thread's own)
   Speaker speaker_;
   bool ready_ = false;  // the audio subsystem is up
 

@@ -269,6 +269,7 @@ void SdlHost::endTick() {
   keyboard_ = platform_ != nullptr ? &platform_->keyboard() : nullptr;
   takeEvents();
   present();
+  audio_.playing();
   run_->endTick(keyboard_);
   followTimeline();  // a late tick moved the timeline on
   updateTitle();

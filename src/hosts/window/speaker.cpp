@@ -18,6 +18,11 @@ void Speaker::add(const Tone& tone, std::int64_t steadyMicros) {
   lastSound_ = std::max(lastSound_.value_or(steadyMicros), steadyMicros);
 }
 
+void Speaker::playBegins(std::int64_t steadyMicros) {
+  const std::lock_guard lock(mutex_);
+  lastSound_ = std::max(lastSound_.value_or(steadyMicros), steadyMicros);
+}
+
 void Speaker::setVolume(const Volume& volume) {
   const std::lock_guard lock(mutex_);
   volume_ = volume;

@@ -3,8 +3,9 @@
 // The speaker as a window plays it on a sound card that is open only while the game may sound.
 // An open card asks for a buffer every few milliseconds, silence or not, and keeps a sound
 // server busy as well; but opening and closing one takes a sound server up to a second or two,
-// and a tone must not wait for that in the middle of a game. So the card opens with the first
-// tone and stays open while the game plays (through a lost man's pause and the end of a game);
+// and a tone must not wait for that in the middle of a game. So the card opens when play begins
+// (or with a tone before it) and stays open while the game plays (through a lost man's pause
+// and the end of a game);
 // it closes only after a long quiet stretch while the game waits at a prompt or is paused. A
 // tone that arrives while the card is away (closing, closed or still opening) waits in the
 // synthesis and plays when the card is back: late, whole, its tune whole behind it. While the
@@ -37,6 +38,9 @@ class Speaker {
 
   // A tone put on the speaker's timeline.
   void add(const Tone& tone, std::int64_t steadyMicros);
+  // Play began (a board's first tick): the card is wanted from now, so that it is open before
+  // the first tone; a sound server can take most of a second to open one.
+  void playBegins(std::int64_t steadyMicros);
   void setVolume(const Volume& volume);
   // Whether the card should be open: a tone waits to be played (and the game is not paused), or
   // the game has sounded and plays on, or it sounded within the last kIdleQuietMicros while

@@ -116,34 +116,44 @@ TEST(PacedClock, ALateTickIsFollowedAtOnceAndTheScheduleGoesOnFromThere) {
   EXPECT_EQ(p.host().nowMicros(), 110'000);
 }
 
+// Steps of a game at random, most of them ticks.
+std::vector<Step> randomSteps(std::mt19937& random, int count) {
+  std::vector<Step> steps;
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t r = random() % 100;
+    steps.push_back(r < 55   ? Step::Tick
+                    : r < 60 ? Step::Delay
+                    : r < 65 ? Step::ShortDelay
+                    : r < 70 ? Step::Tone
+                    : r < 82 ? Step::ShortTone
+                    : r < 86 ? Step::ClockWait
+                             : Step::KeyWait);
+  }
+  return steps;
+}
+
+// Presses at random wall times, many a fraction of a millisecond apart, and enough of them for
+// every wait for a key.
+void pressAtRandom(FakeWall& wall, std::mt19937& random, int count) {
+  std::int64_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    at += static_cast<std::int64_t>(random() % 3 == 0 ? random() % 1000 : random() % 300'000);
+    wall.press(at, Key{static_cast<char>('a' + i % 26), 0});
+  }
+}
+
 // Any run in the window, its keys written down as the window hands them to the game, plays
 // again headless with the same times and the same keys read at every step.
 TEST(PacedClock, APlayersRunWrittenDownPlaysTheSameHeadless) {
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     std::mt19937 random(seed);
-    std::vector<Step> steps;
-    for (int i = 0; i < 300; ++i) {
-      const std::uint32_t r = random() % 100;
-      steps.push_back(r < 55   ? Step::Tick
-                      : r < 60 ? Step::Delay
-                      : r < 65 ? Step::ShortDelay
-                      : r < 70 ? Step::Tone
-                      : r < 82 ? Step::ShortTone
-                      : r < 86 ? Step::ClockWait
-                               : Step::KeyWait);
-    }
+    const std::vector<Step> steps = randomSteps(random, 300);
     FakeWindowHost window;
     Platform windowed(window);
     std::vector<std::pair<std::int64_t, std::vector<Key>>> written;
     window.clock.onKeysEntered(
         [&](std::int64_t ms, const std::vector<Key>& keys) { written.emplace_back(ms, keys); });
-    // Presses at random wall times, many a fraction of a millisecond apart, and enough of
-    // them for every wait for a key.
-    std::int64_t at = 0;
-    for (int i = 0; i < 600; ++i) {
-      at += static_cast<std::int64_t>(random() % 3 == 0 ? random() % 1000 : random() % 300'000);
-      window.wall.press(at, Key{static_cast<char>('a' + i % 26), 0});
-    }
+    pressAtRandom(window.wall, random, 600);
     std::vector<std::string> windowSeen;
     for (const Step step : steps) {
       window.wall.work(static_cast<std::int64_t>(random() % 3 == 0 ? 0 : random() % 9000));
@@ -206,27 +216,13 @@ TEST(PacedClock, KeysPressedDuringWorkWithoutGameTimeReachTheFlushBeforeAPrompt)
 TEST(PacedClock, ARunStoppedAnywhereStopsHeadlessAtTheSamePointAsAtItsEnd) {
   for (std::uint32_t seed = 1; seed <= 80; ++seed) {
     std::mt19937 random(seed);
-    std::vector<Step> steps;
-    for (int i = 0; i < 60; ++i) {
-      const std::uint32_t r = random() % 100;
-      steps.push_back(r < 50   ? Step::Tick
-                      : r < 58 ? Step::Delay
-                      : r < 64 ? Step::ShortDelay
-                      : r < 72 ? Step::Tone
-                      : r < 82 ? Step::ShortTone
-                      : r < 88 ? Step::ClockWait
-                               : Step::KeyWait);
-    }
+    const std::vector<Step> steps = randomSteps(random, 60);
     FakeWindowHost window;
     Platform windowed(window);
     std::vector<std::pair<std::int64_t, std::vector<Key>>> written;
     window.clock.onKeysEntered(
         [&](std::int64_t ms, const std::vector<Key>& keys) { written.emplace_back(ms, keys); });
-    std::int64_t at = 0;
-    for (int i = 0; i < 200; ++i) {
-      at += static_cast<std::int64_t>(random() % 3 == 0 ? random() % 1000 : random() % 200'000);
-      window.wall.press(at, Key{static_cast<char>('a' + i % 26), 0});
-    }
+    pressAtRandom(window.wall, random, 200);
     // Stopped after some steps: between two of them, or at some idle within one.
     const std::size_t stopStep = random() % steps.size();
     const bool inWait = random() % 2 == 0;

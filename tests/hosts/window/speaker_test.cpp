@@ -82,6 +82,13 @@ TEST(Speaker, TheCardStaysWhileTheGamePlaysAndGoesAfterALongQuietAtAPrompt) {
   EXPECT_FALSE(speaker.wantsCard(lastSound + Speaker::kIdleQuietMicros + 20'000, false, true));
   EXPECT_FALSE(speaker.wantsCard(lastSound + Speaker::kIdleQuietMicros + 20'000, true, false));
 
+  // Play beginning wants the card before any tone, so that a slow sound server has it open in
+  // time; a prompt long after lets it go again.
+  Speaker fresh{Volume{}};
+  fresh.playBegins(1'000'000);
+  EXPECT_TRUE(fresh.wantsCard(1'000'000, false, false));
+  EXPECT_FALSE(fresh.wantsCard(1'000'000 + Speaker::kIdleQuietMicros + 1, false, true));
+
   // Paused with a tone waiting, the card still goes; the tone stays and the card is wanted
   // again when the game goes on.
   const std::int64_t later = lastSound + 2 * Speaker::kIdleQuietMicros;
