@@ -137,6 +137,8 @@ bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	@if [ -x $(BENCH_DIR)/bench/vorlix_bench ]; then $(BENCH_DIR)/bench/vorlix_bench; fi
 	@if [ -f bench/desktop-cost.sh ]; then VORLIX_BIN=$(BENCH_DIR)/vorlix \
 	  VORLIX_FLOOR=$(BENCH_DIR)/bench/vorlix_floor bash bench/desktop-cost.sh; fi
+	VORLIX_BIN=$(BENCH_DIR)/vorlix VORLIX_HEADLESS=$(BENCH_DIR)/vorlix-headless \
+	  VORLIX_CUE_GAME=$(BENCH_DIR)/bench/vorlix_cue_game bash bench/sound-timing.sh
 	VORLIX_BIN=$(BENCH_DIR)/vorlix bash bench/profile-play.sh
 	$(MAKE) --no-print-directory web
 	$(WEB_ENV) cmake --build $(WEB_DIR) --target vorlix_soak

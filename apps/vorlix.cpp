@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     runProgram(g);
   } catch (const ProgramEnd&) {
   } catch (const ReplayEnded&) {
+    host->showEndOfReplay();
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     status = 1;

@@ -114,46 +114,20 @@ share() {
   b=$(cpu_ns "$@" $pulse_pid)
   awk -v a="$a" -v b="$b" -v s="$seconds" 'BEGIN { printf "%.3f", (b - a) / (s * 1e7) }'
 }
+# The wake-ups a second of every thread of the process $1 over $seconds: their voluntary
+# context switches, each a sleep that ended.
+wakeups() {
+  local a b
+  a=$(cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }')
+  sleep "$seconds"
+  b=$(cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }')
+  awk -v a="$a" -v b="$b" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s }'
+}
 peak_mib() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' /proc/"$1"/status; }
 
 # ---------------------------------------------------------------- the sound server
 
-start_pulse() {
-  local run="$work/pulse"
-  rm -rf "$run"
-  mkdir -m 700 -p "$run"
-  # A server of the player's own, as a desktop starts one: a null sink to play into, and the
-  # sink suspended when idle, as a desktop's server does.
-  HOME="$run" XDG_RUNTIME_DIR="$run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --log-target=stderr \
-    --load="module-null-sink sink_name=floor" \
-    --load="module-native-protocol-unix auth-anonymous=1 socket=$run/native" \
-    --load="module-suspend-on-idle" >"$work/pulse.log" 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 100); do
-    [ -S "$run/native" ] && break
-    sleep 0.05
-  done
-  [ -S "$run/native" ] || fail "PulseAudio did not start: $(cat "$work/pulse.log")"
-  export PULSE_SERVER="unix:$run/native" SDL_AUDIODRIVER=pulseaudio
-  unset SDL_DISKAUDIOFILE
-  sleep 0.5
-}
-# Waits until the server's sink has gone to sleep again (5 s after its last stream ended), so
-# that no program is charged for the one before it.
-pulse_quiet() {
-  [ -n "$pulse_pid" ] || return 0
-  local deadline=$((SECONDS + 10))
-  until pactl list short sinks 2>/dev/null | grep -q SUSPENDED; do
-    [ $SECONDS -lt $deadline ] || return 0
-    sleep 0.2
-  done
-}
-stop_pulse() {
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
-  pulse_pid=""
-  unset PULSE_SERVER
-}
+source "$(dirname "$0")/pulse.bash"
 no_server() {
   stop_pulse
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
@@ -179,6 +153,7 @@ floor_round() {  # SIZE AUDIO(0/1)
   [ "$size" = 1280x960 ] && [ "$2" = 0 ] && record first-frame "$who" "$ms"
   sleep 1
   record "cpu-$size" "$who" "$(share "$floor_pid")"
+  [ "$size" = 1280x960 ] && record wakeups-1280x960 "$who" "$(wakeups "$floor_pid")"
   record "memory-$size" "$who" "$(peak_mib "$floor_pid")"
   kill "$floor_pid"
   wait "$floor_pid" 2>/dev/null
@@ -199,10 +174,17 @@ game_round() {  # SIZE
     record first-frame game "$ms"
     sleep 1
     record cpu-waiting game "$(share "$game_pid")"
+    record wakeups-waiting game "$(wakeups "$game_pid")"
   fi
   xdotool type --delay 30 abc
   xdotool key Return
   sleep 0.5
+  if [ "$size" = 1280x960 ]; then
+    # At the menu's prompt nothing on the screen changes by itself.
+    sleep 0.5
+    record cpu-menu game "$(share "$game_pid")"
+    record wakeups-menu game "$(wakeups "$game_pid")"
+  fi
   xdotool key p
   # The board is up when the top left of the grid shows cyan; its top line is cyan till the
   # man paints it red.
@@ -248,6 +230,10 @@ figure_name() {
   case $1 in
     first-frame) echo "start to first frame (ms)" ;;
     cpu-waiting) echo "CPU waiting at the sign-in (% of a core)" ;;
+    cpu-menu) echo "CPU waiting at the menu (% of a core)" ;;
+    wakeups-waiting) echo "wake-ups a second at the sign-in" ;;
+    wakeups-menu) echo "wake-ups a second at the menu" ;;
+    wakeups-*) echo "wake-ups a second playing at ${1#wakeups-}" ;;
     cpu-server-alone) echo "CPU of the server alone (% of a core)" ;;
     cpu-*) echo "CPU playing at ${1#cpu-} (% of a core)" ;;
     memory-*) echo "peak memory at ${1#memory-} (MiB)" ;;
@@ -255,7 +241,8 @@ figure_name() {
 }
 
 echo "VORLIX desktop cost against the floor ($(uname -m), $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo))"
-echo "Xvfb ${screen_w}x${screen_h}, no window manager; $rounds rounds of $seconds s; median [range]; the floor's CPU waiting is its figure at 1280x960"
+echo "Xvfb ${screen_w}x${screen_h}, no window manager; $rounds rounds of $seconds s; median [range]; the floor's figures waiting are its figures at 1280x960"
+echo "Targets at the sign-in, with the sound server: at most 5 wake-ups a second, at most 0.05 % of a core (game and server)"
 for sound in $sounds; do
   if [ "$sound" = pulse ]; then
     echo
@@ -267,13 +254,16 @@ for sound in $sounds; do
   printf '| %-44s | %-22s | %-22s | %-22s | %-9s | %-12s |\n' figure game floor "floor + sound" game/floor "game/(floor + sound)"
   printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..24})" \
     "$(printf -- '-%.0s' {1..24})" "$(printf -- '-%.0s' {1..24})" "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..14})"
-  figures="first-frame cpu-waiting"
+  figures="first-frame cpu-waiting cpu-menu wakeups-waiting wakeups-menu"
   for size in $sizes; do figures="$figures cpu-$size"; done
   for size in $sizes; do figures="$figures memory-$size"; done
   [ "$sound" = pulse ] && figures="$figures cpu-server-alone"
   for figure in $figures; do
     base=$figure
-    [ "$figure" = cpu-waiting ] && base=cpu-1280x960
+    case $figure in
+      cpu-waiting | cpu-menu) base=cpu-1280x960 ;;
+      wakeups-waiting | wakeups-menu) base=wakeups-1280x960 ;;
+    esac
     awk -v sound="$sound" -v figure="$figure" -v base="$base" -v name="$(figure_name "$figure")" '
       function stats(key,    n, i, j, t, v) {
         n = split(values[key], v, " ")

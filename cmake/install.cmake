@@ -14,7 +14,7 @@ target_link_libraries(vorlix-make-icon PRIVATE vorlix_runner vorlix_window)
 set(VORLIX_ICON_SIZES 32 48 64 128 256)
 set(VORLIX_ICONS "")
 foreach(size ${VORLIX_ICON_SIZES})
-  set(icon ${CMAKE_BINARY_DIR}/icons/${size}/vorlix.png)
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}/org.vorlix.vorlix.png)
   add_custom_command(
     OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
@@ -24,7 +24,7 @@ foreach(size ${VORLIX_ICON_SIZES})
   list(APPEND VORLIX_ICONS ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-set(scalable ${CMAKE_BINARY_DIR}/icons/scalable/vorlix.svg)
+set(scalable ${CMAKE_BINARY_DIR}/icons/scalable/org.vorlix.vorlix.svg)
 add_custom_command(
   OUTPUT ${scalable}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/scalable
@@ -35,9 +35,9 @@ list(APPEND VORLIX_ICONS ${scalable})
 install(FILES ${scalable} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 add_custom_target(vorlix-icons ALL DEPENDS ${VORLIX_ICONS})
 
-install(FILES ${PROJECT_SOURCE_DIR}/data/vorlix.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.vorlix.vorlix.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/data/org.vorlix.Vorlix.metainfo.xml
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.vorlix.vorlix.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual pages, and the changelog Debian keeps beside the copyright, compressed as Debian

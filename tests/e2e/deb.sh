@@ -27,8 +27,8 @@ grep -q 'libsdl2' <<<"$info" || fail "the package does not ask for SDL: $info"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "the package does not unpack"
-for file in usr/games/vorlix usr/games/vorlix-headless usr/share/applications/vorlix.desktop \
-  usr/share/icons/hicolor/48x48/apps/vorlix.png usr/share/icons/hicolor/scalable/apps/vorlix.svg \
+for file in usr/games/vorlix usr/games/vorlix-headless usr/share/applications/org.vorlix.vorlix.desktop \
+  usr/share/icons/hicolor/48x48/apps/org.vorlix.vorlix.png usr/share/icons/hicolor/scalable/apps/org.vorlix.vorlix.svg \
   usr/share/man/man6/vorlix.6.gz usr/share/man/man6/vorlix-headless.6.gz \
   usr/share/doc/vorlix/copyright usr/share/doc/vorlix/changelog.gz; do
   [ -e "$root/$file" ] || fail "the package has no /$file"

@@ -86,3 +86,78 @@ await_game_exit() {
     sleep 0.1
   done
 }
+
+# build_window_closer: $work/close-window WINDOW asks the window to close the way a window manager
+# does (WM_DELETE_WINDOW).
+build_window_closer() {
+  c++ -x c++ - -o "$work/close-window" -lX11 <<'CPP'
+#include <X11/Xlib.h>
+#include <cstdlib>
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::strtoul(argv[1], nullptr, 0);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+CPP
+}
+
+# picture_pixel WINDOW X Y: the colour (RRGGBB) of pixel (X, Y) of the game's 320 x 200 picture
+# as the window shows it.
+picture_pixel() {
+  import -window "$1" "$work/pixel.png" 2>/dev/null &&
+    convert "$work/pixel.png" -sample '320x200!' -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+}
+
+# go_round_first_box: steers the man round the first box of a level-1 board, 104 by 60 pixels at
+# 4 a tick (a turn pressed between crossings waits for the next one); the key also starts the
+# board.
+go_round_first_box() {
+  xdotool key Right
+  sleep 0.3
+  xdotool key Down
+  sleep 1.55
+  xdotool key Left
+  sleep 0.9
+  xdotool key Up
+  sleep 2.2
+}
+
+# table_with_abc_at_zero: the bytes, in hexadecimal, of a table whose last row is ABC with a
+# stored 0 (read back as -1), so that any game ABC plays is a personal high the game saves.
+table_with_abc_at_zero() {
+  local i table=""
+  for i in 0 1 2 3 4 5 6 7 8; do
+    table+=$(printf '"P%dX",%d,%d\r\n' "$i" $((450 - 45 * i)) $((1 + i % 3)) | od -An -tx1 | tr -d ' \n')
+  done
+  table+=$(printf '"ABC",0,1\r\n\x1a' | od -An -tx1 | tr -d ' \n')
+  echo "$table"
+}
+
+# start_game_window ARGS...: the game with ARGS (its output in $work/game.log), up to its window;
+# sets $game_pid and $window.
+start_game_window() {
+  "$VORLIX_BIN" "$@" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^VORLIX' | head -1)
+  [ -n "$window" ] || { cat "$work/game.log"; echo "FAIL: no window"; exit 1; }
+  xdotool windowfocus "$window" 2>/dev/null || true
+}
+
+# await_clean_exit WHAT: the game ends within 10 s with exit status 0.
+await_clean_exit() {
+  await_game_exit 100
+  [ -n "$status" ] || { echo "FAIL: the game did not end within 10 s of $1"; exit 1; }
+  game_pid=""
+  [ "$status" -eq 0 ] || { cat "$work/game.log"; echo "FAIL: after $1 the game exited $status"; exit 1; }
+}

@@ -22,15 +22,15 @@ for program in vorlix vorlix-headless; do
   [ ! -e "$prefix/bin/$program" ] || fail "$program is in bin/ as well"
 done
 
-entry="$prefix/share/applications/vorlix.desktop"
+entry="$prefix/share/applications/org.vorlix.vorlix.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx 'Type=Application' "$entry" || fail "the desktop entry is not an application"
 grep -qx 'Exec=vorlix' "$entry" || fail "the desktop entry does not start vorlix"
-grep -qx 'Icon=vorlix' "$entry" || fail "the desktop entry names no icon"
+grep -qx 'Icon=org.vorlix.vorlix' "$entry" || fail "the desktop entry names no icon"
 grep -Eq '^Categories=(.*;)?Game;' "$entry" || fail "the desktop entry is not in the Game category"
 
 for size in 32 48 64 128 256; do
-  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/vorlix.png"
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/org.vorlix.vorlix.png"
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size} icon has the wrong size"
   # The man in the middle, on a transparent square.
@@ -39,7 +39,7 @@ for size in 32 48 64 128 256; do
   [ "$corner" = "0" ] || fail "the ${size} icon's corner is not transparent"
   case "$centre" in *none* | *"rgba(0,0,0,0)"*) fail "the ${size} icon has no man in it ($centre)" ;; esac
 done
-svg="$prefix/share/icons/hicolor/scalable/apps/vorlix.svg"
+svg="$prefix/share/icons/hicolor/scalable/apps/org.vorlix.vorlix.svg"
 [ -f "$svg" ] || fail "no scalable icon"
 grep -q '<svg ' "$svg" && grep -q '<rect ' "$svg" || fail "the scalable icon draws nothing"
 
@@ -49,7 +49,10 @@ appstreamcli validate --no-net "$metainfo" >"$prefix/validate.log" 2>&1 || {
   cat "$prefix/validate.log"
   fail "appstreamcli does not accept the metainfo"
 }
-grep -q '<launchable type="desktop-id">vorlix.desktop</launchable>' "$metainfo" ||
+[ "$(basename "$metainfo")" = org.vorlix.vorlix.metainfo.xml ] || fail "the metainfo is $(basename "$metainfo")"
+grep -q '<id>org.vorlix.vorlix</id>' "$metainfo" || fail "the metainfo's id is not org.vorlix.vorlix"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo does not say MIT"
+grep -q '<launchable type="desktop-id">org.vorlix.vorlix.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not name the desktop entry"
 
 for page in vorlix vorlix-headless; do
@@ -62,4 +65,5 @@ done
 for doc in copyright changelog.gz; do
   [ -f "$prefix/share/doc/vorlix/$doc" ] || fail "no share/doc/vorlix/$doc"
 done
+grep -qx 'License: MIT' "$prefix/share/doc/vorlix/copyright" || fail "the copyright file does not say MIT"
 echo "PASS"

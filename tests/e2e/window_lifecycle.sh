@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How the windowed game starts and stops: --help, --version and a bad command line answer with
-# no display and touch nothing; without a display the game says why and exits 1; SIGTERM and
-# SIGINT end it at once with exit 0.
+# no display and touch nothing; without a display the game says why and exits 1; SIGTERM, SIGINT
+# and SIGHUP end it at once with exit 0, at the sign-in and at the menu, where it sleeps, and
+# the run's replay ends where it stopped; without a sound device the game says so in one line.
 set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -50,16 +51,49 @@ grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "wrong message:
 # ---------------------------------------------------------------- signals
 start_display 1024x768 || skip_without_display
 
-for signal in TERM INT; do
-  mkdir "$work/$signal"
-  (cd "$work/$signal" && exec "$VORLIX_BIN" >"$work/$signal.log" 2>&1) &
-  game_pid=$!
-  timeout 20 xdotool search --sync --pid "$game_pid" >/dev/null || fail "no window before SIG$signal"
-  sleep 0.5  # at the sign-in prompt, waiting for a key
-  kill -"$signal" "$game_pid"
-  await_game_exit 50
-  [ -n "$status" ] || fail "SIG$signal did not end the game within 5 s"
-  game_pid=""
-  [ "$status" -eq 0 ] || fail "after SIG$signal the game exited $status: $(cat "$work/$signal.log")"
+for signal in TERM INT HUP; do
+  for where in sign-in menu; do
+    mkdir "$work/$signal-$where"
+    (cd "$work/$signal-$where" && exec "$VORLIX_BIN" --dir . >"$work/$signal.log" 2>&1) &
+    game_pid=$!
+    window=$(timeout 20 xdotool search --sync --pid "$game_pid" | head -1)
+    [ -n "$window" ] || fail "no window before SIG$signal"
+    sleep 0.5
+    if [ "$where" = menu ]; then
+      xdotool type --window "$window" --delay 50 abc
+      xdotool key --window "$window" Return
+    else
+      xdotool type --window "$window" --delay 50 ab
+    fi
+    sleep 1.5
+    kill -"$signal" "$game_pid"
+    await_game_exit 50
+    [ -n "$status" ] || fail "SIG$signal did not end the game at the $where within 5 s"
+    game_pid=""
+    [ "$status" -eq 0 ] || fail "after SIG$signal the game exited $status: $(cat "$work/$signal.log")"
+    last=$(tail -1 "$work/$signal-$where"/replays/*.replay 2>/dev/null)
+    [[ "$last" =~ ^[0-9]+\ end$ ]] || fail "after SIG$signal the replay ends with \"$last\", not an end"
+  done
 done
+
+# ---------------------------------------------------------------- no sound device
+mkdir "$work/silent"
+(cd "$work/silent" && SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 exec "$VORLIX_BIN" --dir . \
+  >"$work/silent.log" 2>&1) &
+game_pid=$!
+window=$(timeout 20 xdotool search --sync --pid "$game_pid" | head -1)
+[ -n "$window" ] || fail "no window without a sound device"
+sleep 0.5
+xdotool type --window "$window" --delay 50 abc
+xdotool key --window "$window" Return
+sleep 1
+xdotool key --window "$window" x  # a key the menu beeps at
+sleep 1.5
+xdotool key --window "$window" q
+await_game_exit 50
+[ -n "$status" ] || fail "the game without sound did not quit"
+game_pid=""
+[ "$status" -eq 0 ] || fail "without sound the game exited $status: $(cat "$work/silent.log")"
+[ "$(wc -l <"$work/silent.log")" -eq 1 ] && grep -q '^vorlix: no sound device (.*): the game plays silently$' "$work/silent.log" ||
+  fail "without a sound device the terminal shows: $(cat "$work/silent.log")"
 echo "PASS"

@@ -22,27 +22,7 @@ kept=$PWD
 # ---------------------------------------------------------------- the display
 start_display 1280x1024 || skip_without_display
 
-# Closing a window the way a window manager asks a program to close it.
-c++ -x c++ - -o "$work/close-window" -lX11 <<'CPP' || fail "cannot build the window closer"
-#include <X11/Xlib.h>
-#include <cstdlib>
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return 1;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = std::strtoul(argv[1], nullptr, 0);
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-  XSync(d, False);
-  XCloseDisplay(d);
-  return 0;
-}
-CPP
+build_window_closer || fail "cannot build the window closer"
 
 # ---------------------------------------------------------------- the pictures to expect
 mkdir -p "$work/ref" "$work/game"

@@ -48,16 +48,8 @@ xdotool key Return
 sleep 1
 xdotool key p
 sleep 3
-# Round the first box, 104 by 60 pixels at 4 a tick (a turn pressed between crossings waits for
-# the next one), then a gap.
-xdotool key Right
-sleep 0.3
-xdotool key Down
-sleep 1.55
-xdotool key Left
-sleep 0.9
-xdotool key Up
-sleep 2.2
+# Round the first box, then a gap.
+go_round_first_box
 xdotool key space
 sleep 0.5
 

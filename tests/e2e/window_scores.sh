@@ -51,12 +51,13 @@ window=$(timeout 20 xdotool search --sync --name '^VORLIX' | head -1)
 [ -n "$window" ] || { cat "$work/game.log"; fail "no window titled VORLIX"; }
 watched="$work/data/replays/watching/VORLIX.HS"
 
-# The first game's save fails: the title says so until the second game's save works.
-await_title "$window" "VORLIX - scores not saved: Path/File access error" 40
+# The first game's save fails: the title (which names the replay being watched) says so until
+# the second game's save works.
+await_title "$window" "VORLIX - REPLAY - scores not saved: Path/File access error" 40
 grep -qx 'vorlix: the high-score table was not saved: Path/File access error' "$work/game.log" ||
   { cat "$work/game.log"; fail "no line on standard error for the failed save"; }
 cmp -s "$watched" <(printf '"ME ",0,1\r\n\x1a') || fail "the failed save changed the file"
-await_title "$window" "VORLIX" 40
+await_title "$window" "VORLIX - REPLAY" 40
 [ "$(grep -c 'not saved' "$work/game.log")" -eq 1 ] || fail "the good save was told as a failure"
 cmp "$watched" "$work/headless/VORLIX.HS" || fail "the second save did not write the table"
 

@@ -140,4 +140,35 @@ expect_size 800 600 "--window 800x600"
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 run_game --fullscreen
 expect_size 1280 1024 "--fullscreen"
+
+# A window too large for the screen opens as large as fits, with a note; one too small is refused.
+kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+run_game --window 3000x2000
+expect_size 1280 853 "--window 3000x2000 on 1280x1024 with a panel of 64"
+grep -qx 'vorlix: a window of 3000x2000 does not fit the screen: it opens at 1280x853' "$work/game.log" ||
+  fail "no note of the fitted window: $(cat "$work/game.log")"
+kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+"$VORLIX_BIN" --window 10x10 >"$work/small.log" 2>&1 && fail "--window 10x10 was taken"
+[ "$(wc -l <"$work/small.log")" -eq 1 ] || fail "--window 10x10: $(cat "$work/small.log")"
+
+# The size the player gives the window is remembered, and the next start opens at it; fullscreen
+# leaves it as it was.
+settings="$HOME/.config/vorlix/vorlix.conf"
+run_game
+expect_size 960 720 "the default again"
+xdotool windowsize "$window" 640 480
+expect_size 640 480 "resized by the player"
+deadline=$((SECONDS + 10))
+until grep -qx 'window = 640x480' "$settings" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the new size is not in the settings: $(cat "$settings" 2>&1)"
+  sleep 0.2
+done
+xdotool key --window "$window" F11
+sleep 1.5
+xdotool key --window "$window" F11
+sleep 1.5
+kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+grep -qx 'window = 640x480' "$settings" || fail "fullscreen changed the size remembered: $(cat "$settings")"
+run_game
+expect_size 640 480 "the size remembered"
 echo "PASS"

@@ -15,13 +15,8 @@ source "$(dirname "$0")/display.bash"
 start_display 1024x768 || skip_without_display
 use_scratch_home
 
-# A table whose last row is ABC with a stored 0 (read back as -1): any game ABC plays is a
-# personal high, so the game's end saves the table.
-table=""
-for i in 0 1 2 3 4 5 6 7 8; do
-  table+=$(printf '"P%dX",%d,%d\r\n' "$i" $((450 - 45 * i)) $((1 + i % 3)) | od -An -tx1 | tr -d ' \n')
-done
-table+=$(printf '"ABC",0,1\r\n\x1a' | od -An -tx1 | tr -d ' \n')
+# Any game ABC plays is a personal high, so the game's end saves the table.
+table=$(table_with_abc_at_zero)
 
 # Sign in as ABC, play one game at level 16 (the man runs at the seeker on every board), quit.
 {

@@ -62,6 +62,10 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kRunnerHelp;
     return 0;
   }
+  if (std::get<RunnerOptions>(parsed).version) {
+    out << runnerVersion() << '\n';
+    return 0;
+  }
   std::string text;
   if (auto problem = readScriptFile(std::get<RunnerOptions>(parsed).scriptPath, text)) {
     err << "vorlix-headless: " << *problem << '\n';

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "hosts/timeline/timeline.h"
@@ -30,7 +31,7 @@ class WallClock {
   ~WallClock() = default;
 };
 
-// Thrown when a replay has no key left to give: the watched run is over.
+// Thrown when a replay has no key left to give, or reaches its end: the watched run is over.
 struct ReplayEnded {};
 
 class PacedClock {
@@ -55,7 +56,19 @@ class PacedClock {
     keysEntered_ = std::move(listener);
   }
 
-  // The host's halves of the game's clock (Host::pollInput, waitUntil, endTick).
+  // The run is cut short (the window closed, the program got a signal): from here the clock
+  // runs on without pacing and without the player's keys to the next look that moves it on,
+  // where it ends the program (ProgramEnd) exactly as a script with an `end` at the millisecond
+  // it returns stops there.
+  std::int64_t stop();
+  // The millisecond stop() chose, once it was called.
+  std::optional<std::int64_t> stoppedAt() const { return stopMillis_; }
+
+  // The host's halves of the game's clock (Host::pollInput, waitUntil, endTick). A look at the
+  // keyboard with no game time gone since the last point where keys entered, and no key asked
+  // for in vain since then, also takes the player's keys (pressed while the program did work
+  // that takes no game time, such as a save): a script holding them at that point gives them
+  // there, so a flush of the buffer throws them away in both.
   void pollInput(Keyboard& keyboard);
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard);
   // The tick's time passes on the timeline; then the wall clock catches up with it.
@@ -70,12 +83,23 @@ class PacedClock {
   void enterKeys(Keyboard* keyboard);
   void waitForKey(std::int64_t untilMicros, Keyboard& keyboard);
   void waitForReplayKey(std::int64_t untilMicros, Keyboard& keyboard);
+  // After any look: a look at a new moment starts a fresh count of the key reads since.
+  void looked(const Keyboard* keyboard);
+  // Whether the player's keys may still enter at this look at the moment already looked at:
+  // every read since the first look at it took a key, and the buffer had room for them there.
+  bool keysMayEnterLate(const Keyboard& keyboard) const;
 
   WallClock& wall_;
   Timeline timeline_;
   std::int64_t origin_ = 0;   // the wall clock's reading at timeline moment 0
   std::vector<Key> pressed_;  // the player's keys not in the buffer yet
   bool replaying_ = false;
+  std::optional<std::int64_t> stopMillis_;
+  // Since the first look at the moment looked at last: the keys then in the buffer (with any
+  // entered late since) and the reads of the keyboard.
+  std::int64_t lookMoment_ = -1;
+  std::size_t keysAtLook_ = 0;
+  std::size_t readsSinceLook_ = 0;
   std::function<void(std::int64_t, const std::vector<Key>&)> keysEntered_;
 };
 

@@ -47,7 +47,7 @@ void RealtimeRun::scoresSaved(std::string_view /*failure*/) {
 
 void RealtimeRun::finish(std::optional<std::int64_t> endMillis) {
   if (recorder_) {
-    recorder_->finish(endMillis);
+    recorder_->finish(endMillis ? endMillis : clock_.stoppedAt());
   }
 }
 

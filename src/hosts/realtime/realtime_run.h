@@ -38,8 +38,12 @@ class RealtimeRun {
   void waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard);
   void endTick(Keyboard* keyboard) { clock_.endTick(keyboard); }
   void scoresSaved(std::string_view failure);
+  // The window closed or the program got a signal: the run goes on without pacing to the
+  // point where a script with an `end` at the moment returned stops, and ends there
+  // (ProgramEnd); its replay ends with that `end`.
+  std::int64_t stop() { return clock_.stop(); }
   // The program ends: what the replay still holds back is written; a run cut short ends its
-  // replay with an `end` at `endMillis` (see ReplayRecorder::finish).
+  // replay with an `end` at `endMillis`, or where stop() ended it (see ReplayRecorder::finish).
   void finish(std::optional<std::int64_t> endMillis = std::nullopt);
 
  private:

@@ -3,8 +3,10 @@
 // The speaker on a sound card: square waves synthesised sample by sample from the speaker's
 // timeline. Tones keep the times the game gave them; the sound card's buffers are placed on
 // that timeline a little behind the game's clock, so a tone put on the timeline now is always
-// heard whole. A tone that arrives after its moment has passed (the card ran ahead of the game)
-// plays at once, late, rather than not at all.
+// heard whole. A tone whose moment has passed before it could be heard (the card ran ahead of
+// the game, or was not there) plays at once, late, and whole: the tones of its tune follow it
+// whole, just as late, and the time is made up in the first longer silence after them. A tone
+// that has begun plays its whole length in samples, however the card's buffers jump.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +21,9 @@ class ToneSynth {
  public:
   static constexpr int kRampSamples = 24;     // fade in and out, against clicks
   static constexpr double kAmplitude = 0.18;  // of full scale: present, never harsh
-  // A late tone is cut short where the next tone is due, but never below this (or its own
-  // length): the next one then plays late in its turn.
-  static constexpr double kShortestLateMicros = 5000;
+  // Silences up to this long belong to the tune around them (the rest between two notes): a
+  // tune that came late keeps them; a longer silence makes up the time.
+  static constexpr double kTuneGapMicros = 50000;
 
   explicit ToneSynth(int sampleRate) : rate_(sampleRate) {}
 
@@ -37,14 +39,21 @@ class ToneSynth {
 
  private:
   struct Voice {
-    double start = 0;  // microseconds on the timeline
-    double end = 0;
+    double start = 0;   // microseconds on the timeline, `late` after the game's moment
+    double length = 0;  // microseconds
+    double late = 0;
     int frequency = 0;
-    bool started = false;  // its first sample is made
+    std::int64_t samples = 0;  // its length in samples, set when it begins
+    std::int64_t played = -1;  // samples made so far; -1 before it begins
+    double gameEnd() const { return start - late + length; }
   };
 
-  // Moves the first tone, due before `t` and not yet heard, to start at `t`.
+  // The first tone, due before `t` and not yet heard, and the tune it leads, `t` less its
+  // start later.
   void playLate(double t);
+  // The earliest a tone the game put at `gameStart` may start after `before`: the silence
+  // between them kept up to a tune's own, so that a late tune stays whole.
+  static double earliestAfter(const Voice& before, double gameStart);
 
   int rate_;
   std::deque<Voice> tones_;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <string_view>
+
 #include "hosts/script/text.h"
 
 namespace vorlix {
@@ -11,6 +13,22 @@ namespace {
 constexpr const char* kUsage =
     "usage: vorlix-headless [--clock HH:MM:SS] [--tick-ms N] [--start-level N] "
     "[--model-byte N] [--dir DIR] SCRIPT";
+
+#ifndef VORLIX_VERSION
+#define VORLIX_VERSION "0"
+#endif
+
+constexpr std::string_view kOptionsTakingValues[] = {"--clock", "--tick-ms", "--start-level",
+                                                     "--model-byte", "--dir"};
+
+bool takesValue(std::string_view name) {
+  for (const std::string_view option : kOptionsTakingValues) {
+    if (option == name) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // One option and its value; the message when the value is bad.
 std::optional<std::string> takeOption(const std::string& name, const std::string& value,
@@ -53,6 +71,10 @@ std::optional<std::string> takeOption(const std::string& name, const std::string
 
 }  // namespace
 
+std::string runnerVersion() {
+  return std::string("vorlix-headless ") + VORLIX_VERSION;
+}
+
 const char* const kRunnerHelp =
     "usage: vorlix-headless [OPTIONS] SCRIPT\n"
     "Runs the whole game with no window, no sound and no real time, following SCRIPT: timed\n"
@@ -67,6 +89,8 @@ const char* const kRunnerHelp =
     "  --dir DIR          the folder VORLIX.HS is read from and written to; default the\n"
     "                     current folder\n"
     "  --help             this text\n"
+    "  --version          the version\n"
+    "An option's value may also follow an = (--dir=DIR).\n"
     "\n"
     "A script's first line may be \"# options: ...\" with options as above; options on the\n"
     "command line win over it.\n"
@@ -83,15 +107,29 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
       options.help = true;
       return options;
     }
-    if (arg == "--dir" && !needScript) {
-      // A script from someone else must not choose where the run's files go.
-      return "--dir may not stand in a script's options line";
+    if (arg == "--version" && needScript) {
+      options.version = true;
+      return options;
     }
     if (arg.size() > 2 && arg.starts_with("--")) {
-      if (i + 1 >= args.size()) {
-        return shownText(arg) + " needs a value\n" + kUsage;
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(0, equals);
+      if (!takesValue(name)) {
+        return "unknown option " + shownText(name) + "\n" + kUsage;
       }
-      if (std::optional<std::string> error = takeOption(arg, args[++i], options)) {
+      if (name == "--dir" && !needScript) {
+        // A script from someone else must not choose where the run's files go.
+        return "--dir may not stand in a script's options line";
+      }
+      std::string value;
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 >= args.size()) {
+        return shownText(arg) + " needs a value\n" + kUsage;
+      } else {
+        value = args[++i];
+      }
+      if (std::optional<std::string> error = takeOption(name, value, options)) {
         return *error;
       }
     } else if (needScript && !haveScript && !(arg.size() > 1 && arg[0] == '-')) {

@@ -36,29 +36,34 @@ class SdlAudio {
   // Where the game's timeline stands against the steady clock: the timeline's moment is the
   // steady clock's reading less `offsetMicros`. While `paused` the speaker is silent and its
   // timeline stands still.
-  void followTimeline(std::int64_t offsetMicros, bool paused) {
-    offset_ = offsetMicros;
-    paused_ = paused;
-  }
-  // Opens the card for a tone, or closes it once all has been quiet for a while.
-  void keepCard();
+  void followTimeline(std::int64_t offsetMicros, bool paused);
+  // The game waits at a prompt (`idle`), or plays: the card closes only after a long quiet
+  // stretch while it is idle or paused.
+  void setIdle(bool idle);
+  // A tick of play ends: the card opens now if it is not open, ahead of the tones to come.
+  void playing();
 
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
-  // The card's own thread: opens and closes the device as asked.
+  // The card's own thread: opens the device when the speaker wants it and closes it when it no
+  // longer does, waking for what the game tells it and for the end of a quiet stretch.
   void run();
+  // Tells the card's thread that what it decides by may have changed.
+  void wake();
   void openDevice();
   void closeDevice();
 
   const SdlClock& clock_;
   std::atomic<std::int64_t> offset_{0};
   std::atomic<bool> paused_{false};
+  bool idle_ = false;     // guarded by mutex_
+  bool playing_ = false;  // ticks have run since the last prompt (the game's thread's own)
   Speaker speaker_;
   bool ready_ = false;  // the audio subsystem is up
 
   std::mutex mutex_;  // guards what the card's thread and the game share below
   std::condition_variable changed_;
-  bool wanted_ = false;  // the card should be open
+  bool woken_ = false;
   bool isOpen_ = false;
   bool failed_ = false;  // the card would not open: the game stays silent
   bool quit_ = false;

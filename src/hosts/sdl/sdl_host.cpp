@@ -1,12 +1,16 @@
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vorlix {
 
@@ -28,6 +32,16 @@ SdlHost::Library::Library() {
   const std::optional<std::string> playersLocale =
       locale != nullptr ? std::optional<std::string>(locale) : std::nullopt;
   setenv("LC_ALL", "C", 1);
+  // The signals that end the program are taken by a thread of ours (watchSignals), not by
+  // SDL's handlers, which only wake the program when it next looks; they are held off in every
+  // thread SDL starts.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&ending, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (playersLocale) {
     setenv("LC_ALL", playersLocale->c_str(), 1);
@@ -37,6 +51,26 @@ SdlHost::Library::Library() {
   if (!started) {
     throw WindowError(SDL_GetError());
   }
+  // Ctrl+C, a kill and a hang-up (the terminal the game was started from went away) close the
+  // window: a thread of their own waits for them and tells the window as an event, which wakes
+  // it however long it sleeps. Every other thread leaves them to that one.
+  watchSignals();
+}
+
+void SdlHost::Library::watchSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&ending, signal);
+  }
+  std::thread([ending] {
+    int signal = 0;
+    while (sigwait(&ending, &signal) == 0) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  }).detach();
 }
 
 SdlHost::Library::~Library() {
@@ -74,6 +108,21 @@ void SdlHost::watch(const Script& script, const RunnerOptions& options) {
   run_->watch(script);
   startSecondOfDay_ = options.startSecondOfDay;
   watching_ = true;
+  title_.replay = kReplayNotice;
+  updateTitle();
+}
+
+void SdlHost::showEndOfReplay() {
+  replayOver_ = true;
+  title_.replay = kReplayEndNotice;
+  updateTitle();
+  video_.redraw();
+  try {
+    while (!closeAsked_) {
+      clock_.idleUntil(-1);
+    }
+  } catch (const ProgramEnd&) {
+  }
 }
 
 void SdlHost::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
@@ -104,6 +153,9 @@ void SdlHost::scoresSaved(std::string_view failure) {
     std::cerr << scoresNotSavedLine(failure) << std::endl;
   }
   title_.scoresNotSaved = failure;
+  if (!failure.empty()) {
+    saveNotice_.show(std::string(failure), clock_.steadyMicros(), kSaveNoticeMicros);
+  }
   updateTitle();
   run_->scoresSaved(failure);
 }
@@ -119,6 +171,7 @@ void SdlHost::takeEvents() {
     input_.pump(screen());
     lastLook_ = now;
   }
+  rememberSize(false);
   followPause();
   updateTitle();  // a notice goes when its moment is over
 }
@@ -128,9 +181,13 @@ void SdlHost::key(const Key& key) {
     followPause();  // the key that resumes is the window's
     return;
   }
+  if (replayOver_) {
+    closeAsked_ = true;
+    return;
+  }
   if (watching_) {
     if (key == Key{27, 0}) {
-      throw ReplayEnded{};
+      throw ProgramEnd{};  // Esc: the player has seen enough
     }
     return;
   }
@@ -139,6 +196,19 @@ void SdlHost::key(const Key& key) {
 
 bool SdlHost::noKeyWaiting() const {
   return (keyboard_ == nullptr || keyboard_->empty()) && !run_->clock().hasPressedKeys();
+}
+
+void SdlHost::closed() {
+  if (replayOver_) {
+    closeAsked_ = true;
+    return;
+  }
+  if (watching_) {
+    throw ProgramEnd{};  // a replay watched is over at once
+  }
+  // A live run stops where its replay can say it stopped: the game runs on, unpaced, to the
+  // next point where the clock moves on, and ends there.
+  run_->stop();
 }
 
 void SdlHost::windowLeft() {
@@ -156,7 +226,6 @@ void SdlHost::followTimeline() {
 void SdlHost::followPause() {
   const bool paused = clock_.pause().paused();
   followTimeline();
-  audio_.keepCard();
   video_.setDimmed(paused);
   if (paused != title_.paused) {
     title_.paused = paused;
@@ -165,9 +234,12 @@ void SdlHost::followPause() {
 }
 
 void SdlHost::pollInput(Keyboard& keyboard) {
-  // Keys enter the game only at the end of a tick or inside a wait, and the window's events are
-  // taken there: a look at the keyboard during a tick need not look at the window.
+  // Keys enter the game at the end of a tick or inside a wait, and the window's events are
+  // taken there; a look at the keyboard during a tick looks at the window only when time has
+  // passed since (the program did work that takes no game time, such as a save), so that keys
+  // pressed meanwhile reach the game's next flush of the buffer.
   keyboard_ = &keyboard;
+  takeEvents();
   run_->pollInput(keyboard);
   showIfAsked();
 }
@@ -184,7 +256,10 @@ void SdlHost::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyb
   keyboard_ = &keyboard;
   takeEvents();
   showIfNeeded();
+  // At a prompt the sound card may go after a long quiet stretch; in play it stays.
+  audio_.setIdle(why == WaitReason::Key);
   run_->waitUntil(why, untilMicros, keyboard);
+  audio_.setIdle(false);
   followTimeline();  // a late wait moved the timeline on
   showIfNeeded();
   updateTitle();
@@ -194,16 +269,24 @@ void SdlHost::endTick() {
   keyboard_ = platform_ != nullptr ? &platform_->keyboard() : nullptr;
   takeEvents();
   present();
+  audio_.playing();
   run_->endTick(keyboard_);
   followTimeline();  // a late tick moved the timeline on
   updateTitle();
 }
 
 std::optional<std::int64_t> SdlHost::nextChange() const {
-  if (platform_ == nullptr || !platform_->lineInputWaiting()) {
-    return std::nullopt;
+  const std::int64_t now = clock_.steadyMicros();
+  // A notice going, the cursor blinking.
+  std::optional<std::int64_t> next = notice_.endsAt(now);
+  if (const std::optional<std::int64_t> save = saveNotice_.endsAt(now)) {
+    next = next ? std::min(*next, *save) : *save;
   }
-  return nextCursorBlink(clock_.steadyMicros());
+  if (platform_ != nullptr && platform_->lineInputWaiting()) {
+    const std::int64_t blink = nextCursorBlink(now);
+    next = next ? std::min(*next, blink) : blink;
+  }
+  return next;
 }
 
 // ---------------------------------------------------------------- the window's own keys
@@ -238,6 +321,24 @@ void SdlHost::shortcut(Shortcut which) {
   }
 }
 
+void SdlHost::finish() {
+  run_->finish();
+  rememberSize(true);
+}
+
+void SdlHost::rememberSize(bool now) {
+  const std::int64_t steady = clock_.steadyMicros();
+  if (const std::optional<WindowSize> size = video_.takeNewSize()) {
+    sizeToRemember_ = size;
+    sizeChangedAt_ = steady;
+  }
+  if (sizeToRemember_ && (now || steady - sizeChangedAt_ >= kSizeStandsMicros)) {
+    remember("window", std::to_string(sizeToRemember_->width) + "x" +
+                           std::to_string(sizeToRemember_->height));
+    sizeToRemember_.reset();
+  }
+}
+
 void SdlHost::remember(std::string_view key, std::string_view value) {
   if (!settingsFile_) {
     return;
@@ -249,8 +350,10 @@ void SdlHost::remember(std::string_view key, std::string_view value) {
 }
 
 void SdlHost::updateTitle() {
-  title_.notice = notice_.text(clock_.steadyMicros());
+  const std::int64_t now = clock_.steadyMicros();
+  title_.notice = notice_.text(now);
   video_.setTitle(windowTitle(title_));
+  video_.setNotices(pictureNotices(title_, saveNotice_.endsAt(now).has_value()));
 }
 
 // ---------------------------------------------------------------- picture
@@ -268,7 +371,7 @@ std::optional<CursorMark> SdlHost::cursor() const {
 
 void SdlHost::showIfNeeded() {
   const Screen* shown = screen();
-  if (shown != nullptr && video_.needsPresenting(*shown, cursor())) {
+  if (shown != nullptr ? video_.needsPresenting(*shown, cursor()) : video_.redrawAsked()) {
     present();
   }
 }

@@ -45,10 +45,14 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void watch(const Script& script, const RunnerOptions& options);
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game& game) { run_->setGame(&game); }
-  // Writes what the replay still holds back; the program ends.
-  void finish() { run_->finish(); }
+  // Writes what the replay still holds back, with its end when the run was cut short, and the
+  // window's new size if not yet remembered; the program ends.
+  void finish();
   // The date and time the run started.
   const std::tm& startLocal() const { return clock_.startLocal(); }
+  // The watched replay is over: its last picture stays, with a notice, until a key or the
+  // window's close.
+  void showEndOfReplay();
 
   // Host
   std::int64_t nowMicros() override { return run_->nowMicros(); }
@@ -68,6 +72,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
+
+   private:
+    static void watchSignals();
   };
 
   // What waits for the first picture: the icon, the sound card and the gamepads.
@@ -85,13 +92,17 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void key(const Key& key) override;
   bool noKeyWaiting() const override;
   void windowLeft() override;
+  void closed() override;
   // The pause's state reaches the sound, the picture and the title.
   void followPause();
   // The sound card's buffers follow the timeline where it stands now, paused or not.
   void followTimeline();
   // Keeps a change the player made in the settings file; a failure is one line on stderr.
   void remember(std::string_view key, std::string_view value);
-  // The window's title, with a notice while it lasts.
+  // A size the player gave the window is remembered once it has stood a moment (a drag of the
+  // window's edge passes many), or when the program ends.
+  void rememberSize(bool now);
+  // The window's title and the notices over the picture, each notice while it lasts.
   void updateTitle();
   // The text cursor, while a line is typed.
   std::optional<CursorMark> cursor() const;
@@ -114,8 +125,13 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   std::unique_ptr<RealtimeRun> run_;
   int startSecondOfDay_ = 0;
   bool watching_ = false;         // a replay: the player's keys do not reach the game
+  bool replayOver_ = false;       // ... and it has ended
+  bool closeAsked_ = false;       // a key or a close after the replay's end
   Keyboard* keyboard_ = nullptr;  // the one the game last read
   TitleNotice notice_;
+  // A failed save is told over the picture for this long; the title keeps it until a save works.
+  static constexpr std::int64_t kSaveNoticeMicros = 10'000'000;
+  TitleNotice saveNotice_;
   bool firstPictureShown_ = false;
   std::vector<std::uint8_t> icon_;  // until it is on the window
   int iconSize_ = 0;
@@ -124,6 +140,9 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   static constexpr std::int64_t kFreshLookMicros = 2000;
   std::optional<std::int64_t> lastLook_;
   TitleStatus title_;
+  static constexpr std::int64_t kSizeStandsMicros = 1'000'000;
+  std::optional<WindowSize> sizeToRemember_;
+  std::int64_t sizeChangedAt_ = 0;
 };
 
 }  // namespace vorlix

@@ -123,7 +123,8 @@ void SdlInput::pump(const Screen* screen) {
 void SdlInput::handle(const SDL_Event& event, const Screen* screen) {
   switch (event.type) {
     case SDL_QUIT:
-      throw ProgramEnd{};
+      listener_.closed();
+      break;
     case SDL_KEYDOWN:
       onKey(event.key, screen);
       break;
@@ -194,9 +195,12 @@ void SdlInput::onText(const SDL_TextInputEvent& event) {
 
 void SdlInput::onWindow(const SDL_WindowEvent& event) {
   switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      video_.sizeChanged(event.data1, event.data2);
+      video_.redraw();
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:

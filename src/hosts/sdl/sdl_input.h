@@ -2,7 +2,8 @@
 
 // The keyboard, the gamepads and the window's own events. What a key means to the game is
 // decided in hosts/realtime/keys.h; here SDL's events are taken and handed on: keys into the
-// keyboard buffer, window changes to the picture, a closed window as the end of the program.
+// keyboard buffer, window changes to the picture, a closed window (or a signal that ends the
+// program) to the listener.
 
 #include <SDL_gamecontroller.h>
 
@@ -37,6 +38,8 @@ class SdlInput {
     virtual bool noKeyWaiting() const = 0;
     // The window lost the focus or was minimised.
     virtual void windowLeft() = 0;
+    // The player closed the window, or the program got a signal that ends it.
+    virtual void closed() = 0;
 
    protected:
     ~Listener() = default;

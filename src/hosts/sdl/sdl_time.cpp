@@ -10,8 +10,8 @@ namespace vorlix {
 
 namespace {
 
-// Longest single sleep: the program looks at its window at least this often.
-constexpr std::int64_t kLongestSleepMicros = 250000;
+// Longest single sleep, at a prompt where nothing changes by itself.
+constexpr std::int64_t kLongestSleepMicros = 1'000'000;
 // With a gamepad attached SDL must look at it itself; the program then naps in short steps.
 constexpr std::int64_t kPadNapMicros = 8000;
 // Sleeps no longer than a tick (and a little) do not look at the window meanwhile.
@@ -30,6 +30,10 @@ std::int64_t SdlClock::steadyMicros() const {
 }
 
 void SdlClock::sleep(std::int64_t steadyUntil) const {
+  // Without a moment to wake at (a prompt with nothing on the screen that changes by itself)
+  // an event wakes the program: a key, the window, a signal turned into a close. The signal's
+  // event comes from another thread, whose wake-up SDL does not always deliver: a long sleep
+  // ends after a second all the same.
   std::int64_t micros = kLongestSleepMicros;
   if (steadyUntil >= 0) {
     micros = std::clamp<std::int64_t>(steadyUntil - steadyMicros(), 0, micros);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "hosts/realtime/pause.h"
+#include "hosts/window/options.h"
 
 namespace vorlix {
 
@@ -100,8 +102,15 @@ void SdlVideo::openWindow(const VideoChoices& choices) {
     usable = screen;
   }
   // The frame is not known before the window is up; fitIntoFrame() corrects for it.
-  const WindowSize size =
+  WindowSize size =
       choices.window.value_or(defaultWindowSize(usable.w, usable.h, screen.h, FrameExtents{}));
+  if (choices.window) {
+    if (const std::optional<WindowSize> fitted = fitWindowToScreen(size, usable.w, usable.h)) {
+      std::fprintf(stderr, "vorlix: a window of %dx%d does not fit the screen: it opens at %dx%d\n",
+                   size.width, size.height, fitted->width, fitted->height);
+      size = *fitted;
+    }
+  }
   windowedWidth_ = size.width;
   windowedHeight_ = size.height;
   window_ = SDL_CreateWindow("VORLIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -110,7 +119,7 @@ void SdlVideo::openWindow(const VideoChoices& choices) {
   if (window_ == nullptr) {
     throw WindowError(SDL_GetError());
   }
-  SDL_SetWindowMinimumSize(window_, 160, 120);
+  SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
   SDL_ShowWindow(window_);
   if (!choices.window) {
     fitIntoFrame();
@@ -221,6 +230,17 @@ bool SdlVideo::toggleFullscreen() {
   return !leaving;
 }
 
+void SdlVideo::sizeChanged(int width, int height) {
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) !=
+          0 ||
+      (width == windowedWidth_ && height == windowedHeight_)) {
+    return;
+  }
+  windowedWidth_ = width;
+  windowedHeight_ = height;
+  newSize_ = WindowSize{width, height};
+}
+
 void SdlVideo::renderDeviceReset() {
   if (renderer_) {
     renderer_->texturesLost();
@@ -258,10 +278,12 @@ const std::vector<std::uint8_t>& SdlVideo::shownRgb(bool whole) {
 bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cursor) {
   const bool asked = redraw_;
   redraw_ = false;
-  if (screen == nullptr) {
+  bool changed = false;
+  if (screen != nullptr) {
+    changed = picture_.update(*screen, cursor);
+  } else if (!picture_.taken()) {
     return false;
   }
-  const bool changed = picture_.update(*screen, cursor);
   if (!changed && !asked) {
     return false;
   }
@@ -281,9 +303,9 @@ bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cu
     if (changed || whole) {
       renderer_->pictureChanged();
     }
-    renderer_->present(rgb, picture_.width(), changes);
+    renderer_->present(rgb, picture_.width(), changes, notices_);
   } else {
-    surface_->present(rgb, picture_.width(), changes);
+    surface_->present(rgb, picture_.width(), changes, notices_);
   }
   return true;
 }
@@ -291,7 +313,8 @@ bool SdlVideo::present(const Screen* screen, const std::optional<CursorMark>& cu
 // ---------------------------------------------------------------- straight into the window
 
 void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
-                               const std::vector<RowSpan>* changes) {
+                               const std::vector<RowSpan>* changes,
+                               const std::vector<std::string>& notices) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after every resize
   if (surface == nullptr) {
     throw RuntimeError(SDL_GetError());
@@ -338,6 +361,26 @@ void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
                              frame_.data(), place.w, place.h, place.w, whole ? nullptr : changes);
     convertRects(surface, place, frame_, rects);
   }
+  // The notices go over whatever of the picture was drawn again beneath them.
+  const std::optional<NoticeBox> box = noticeBox(notices, place, surface->w, surface->h);
+  if (box) {
+    if (scalerFormat(surface)) {
+      drawNoticeBox(*box, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4,
+                    surface->w, surface->h);
+    } else {
+      const PixelRect& at = box->place;
+      const int w = std::min(at.w, surface->w - at.x);
+      const int h = std::min(at.h, surface->h - at.y);
+      if (w > 0 && h > 0) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, box->pixels.data(),
+                          at.w * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                          static_cast<std::uint8_t*>(surface->pixels) +
+                              static_cast<std::ptrdiff_t>(at.y) * surface->pitch +
+                              static_cast<std::ptrdiff_t>(at.x) * surface->format->BytesPerPixel,
+                          surface->pitch);
+      }
+    }
+  }
   if (SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
@@ -352,6 +395,11 @@ void SurfacePresenter::present(const std::vector<std::uint8_t>& rgb, int width,
   for (const PixelRect& rect : rects) {
     update.push_back({place.x + rect.x, place.y + rect.y, rect.w, rect.h});
   }
+  if (box && !update.empty()) {
+    const PixelRect& at = box->place;
+    update.push_back(
+        {at.x, at.y, std::min(at.w, surface->w - at.x), std::min(at.h, surface->h - at.y)});
+  }
   if (!update.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
   }
@@ -365,6 +413,11 @@ RendererPresenter::~RendererPresenter() {
 }
 
 void RendererPresenter::texturesLost() {
+  if (noticeTexture_ != nullptr) {
+    SDL_DestroyTexture(noticeTexture_);
+  }
+  noticeTexture_ = nullptr;
+  noticesDrawn_.clear();
   if (sharpTexture_ != nullptr) {
     SDL_DestroyTexture(sharpTexture_);
   }
@@ -378,7 +431,8 @@ void RendererPresenter::texturesLost() {
 }
 
 void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width,
-                                const std::vector<RowSpan>* changes) {
+                                const std::vector<RowSpan>* changes,
+                                const std::vector<std::string>& notices) {
   const int height = Screen::kHeight;
   int drawableWidth = 0;
   int drawableHeight = 0;
@@ -399,8 +453,33 @@ void RendererPresenter::present(const std::vector<std::uint8_t>& rgb, int width,
     if (picture != nullptr) {
       SDL_RenderCopy(renderer_, picture, nullptr, &place);
     }
+    drawNotices(notices, layout.place, drawableWidth, drawableHeight);
   }
   SDL_RenderPresent(renderer_);
+}
+
+void RendererPresenter::drawNotices(const std::vector<std::string>& notices, const PixelRect& place,
+                                    int width, int height) {
+  const std::optional<NoticeBox> box = noticeBox(notices, place, width, height);
+  if (!box) {
+    return;
+  }
+  if (noticeTexture_ == nullptr || notices != noticesDrawn_ || !(box->place == noticePlace_)) {
+    if (noticeTexture_ != nullptr) {
+      SDL_DestroyTexture(noticeTexture_);
+    }
+    noticeTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                       box->place.w, box->place.h);
+    if (noticeTexture_ == nullptr) {
+      return;
+    }
+    SDL_UpdateTexture(noticeTexture_, nullptr, box->pixels.data(),
+                      box->place.w * static_cast<int>(sizeof(std::uint32_t)));
+    noticesDrawn_ = notices;
+    noticePlace_ = box->place;
+  }
+  const SDL_Rect at{box->place.x, box->place.y, box->place.w, box->place.h};
+  SDL_RenderCopy(renderer_, noticeTexture_, nullptr, &at);
 }
 
 SDL_Texture* RendererPresenter::scaledOnGraphicsCard(const std::vector<std::uint8_t>& rgb,

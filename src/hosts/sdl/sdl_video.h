@@ -8,11 +8,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/realtime/cursor.h"
 #include "hosts/realtime/scaling.h"
 #include "hosts/realtime/screen_picture.h"
+#include "hosts/window/notice_overlay.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
@@ -39,10 +41,11 @@ class RendererPresenter {
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it; `changes` (one
-  // span a screen row) names what differs from the picture before, null: all of it.
-  void present(const std::vector<std::uint8_t>& rgb, int width,
-               const std::vector<RowSpan>* changes);
+  // Draws the picture `rgb` of `width` x 200 pixels, centred, black around it, with `notices`
+  // over it; `changes` (one span a screen row) names what differs from the picture before,
+  // null: all of it.
+  void present(const std::vector<std::uint8_t>& rgb, int width, const std::vector<RowSpan>* changes,
+               const std::vector<std::string>& notices);
   // The picture changed, or the textures lost what they held.
   void pictureChanged() { pictureStale_ = true; }
   // Every texture is gone; they are made again at the next picture.
@@ -58,6 +61,9 @@ class RendererPresenter {
                            const std::vector<RowSpan>* changes);
   SDL_Texture* scaledOnProcessor(const std::vector<std::uint8_t>& rgb, int width,
                                  const PictureLayout& layout);
+  // Draws the notices' box over the picture at `place`.
+  void drawNotices(const std::vector<std::string>& notices, const PixelRect& place, int width,
+                   int height);
 
   SDL_Renderer* renderer_;
   bool processorScaling_;
@@ -65,6 +71,9 @@ class RendererPresenter {
   SDL_Texture* screenTexture_ = nullptr;  // the screen at one texel a pixel
   SDL_Texture* sharpTexture_ = nullptr;   // blown up by whole numbers, hard edges (or, scaled
                                           // on the processor, the finished picture)
+  SDL_Texture* noticeTexture_ = nullptr;  // the notices' box
+  std::vector<std::string> noticesDrawn_;
+  PixelRect noticePlace_;
   int screenTextureWidth_ = 0;
   bool screenTextureHolds_ = false;  // the screen texture holds the picture before
   int sharpWidth_ = 0;
@@ -81,10 +90,11 @@ class SurfacePresenter {
   SurfacePresenter(SDL_Window* window, bool wholePixels)
       : window_(window), wholePixels_(wholePixels) {}
 
-  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels; `changes`
-  // names what differs from the picture drawn before (null: all of it).
-  void present(const std::vector<std::uint8_t>& rgb, int width,
-               const std::vector<RowSpan>* changes);
+  // Draws the picture `rgb` of `width` x 200 pixels into the window's own pixels, with
+  // `notices` over it; `changes` names what differs from the picture drawn before (null: all
+  // of it).
+  void present(const std::vector<std::uint8_t>& rgb, int width, const std::vector<RowSpan>* changes,
+               const std::vector<std::string>& notices);
 
  private:
   SDL_Window* window_;
@@ -111,8 +121,9 @@ class SdlVideo {
 
   SDL_Window* window() const { return window_; }
 
-  // Takes the screen's picture (none: there is no screen yet) with the text cursor over it and
-  // shows it when the player would see a difference, or when the window needs drawing again.
+  // Takes the screen's picture (none: there is no screen, yet or any more: the last picture
+  // taken stays) with the text cursor over it and shows it when the player would see a
+  // difference, or when the window needs drawing again.
   // True when there was a picture for the player: shown, or held back from a window nobody can
   // see.
   bool present(const Screen* screen, const std::optional<CursorMark>& cursor);
@@ -128,7 +139,19 @@ class SdlVideo {
   void redraw() { redraw_ = true; }
   // Into fullscreen or out of it, back to the window's last size; true when now fullscreen.
   bool toggleFullscreen();
+  // The window's size changed to `width` x `height`: in a window (not fullscreen), and not to
+  // the size the program itself asked for, it is the player's new size, kept to be remembered.
+  void sizeChanged(int width, int height);
+  // The player's new size since the last call, if any.
+  std::optional<WindowSize> takeNewSize() { return std::exchange(newSize_, std::nullopt); }
   void setTitle(const std::string& title);
+  // The window's notices over the picture, one line each (none: the picture alone).
+  void setNotices(const std::vector<std::string>& notices) {
+    if (notices != notices_) {
+      notices_ = notices;
+      redraw_ = true;
+    }
+  }
   // The picture dimmed (the game is paused), or as it is.
   void setDimmed(bool dimmed) {
     if (dimmed != dimmed_) {
@@ -156,12 +179,14 @@ class SdlVideo {
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
+  std::optional<WindowSize> newSize_;
   bool redraw_ = true;
   bool missed_ = false;  // a picture was held back from a window nobody could see
   bool dimmed_ = false;
   bool shownDimmed_ = false;
   ScreenPicture picture_;
-  std::vector<std::uint8_t> dimmedRgb_;        // the picture dimmed, while paused
+  std::vector<std::uint8_t> dimmedRgb_;  // the picture dimmed, while paused
+  std::vector<std::string> notices_;
   std::optional<RendererPresenter> renderer_;  // one of the two
   std::optional<SurfacePresenter> surface_;
 };

@@ -32,8 +32,15 @@ void Timeline::scheduleAction(std::int64_t atMicros, std::function<void()> actio
   events_.emplace(atMicros, std::move(event));
 }
 
+void Timeline::look(std::int64_t at) {
+  if (at > lookedAt_) {
+    lookedBefore_ = lookedAt_;
+    lookedAt_ = at;
+  }
+}
+
 void Timeline::runDue(Keyboard* keyboard) {
-  lookedAt_ = std::max(lookedAt_, now_);
+  look(now_);
   while (!events_.empty() && events_.begin()->first <= now_) {
     // Taken off the list before it runs: an action may throw to end the run.
     Event event = std::move(events_.begin()->second);
@@ -57,7 +64,7 @@ void Timeline::advanceTo(std::int64_t micros, Keyboard* keyboard) {
     runDue(keyboard);
   }
   now_ = std::max(now_, micros);
-  lookedAt_ = std::max(lookedAt_, now_);
+  look(now_);
 }
 
 void Timeline::moveTo(std::int64_t micros) {
@@ -86,6 +93,18 @@ std::optional<std::int64_t> Timeline::liveKeyMillis() const {
     return std::nullopt;
   }
   return ms;
+}
+
+std::optional<std::int64_t> Timeline::repeatedLookMillis() const {
+  const std::int64_t ms = floorMillis(now_);
+  if (lookedAt_ != now_ || ms * kMicrosPerMilli <= lookedBefore_) {
+    return std::nullopt;
+  }
+  return ms;
+}
+
+std::int64_t Timeline::firstUnlookedMillis() const {
+  return floorMillis(lookedAt_) + 1;
 }
 
 std::int64_t Timeline::keyWaitEndMillis(std::int64_t micros) const {

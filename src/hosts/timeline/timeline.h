@@ -60,6 +60,17 @@ class Timeline {
   // clock) ends: no earlier than that, and after every look so far, so that the key is taken
   // in this wait and in no earlier look.
   std::int64_t keyWaitEndMillis(std::int64_t micros) const;
+  // The whole millisecond that keys entering the buffer at a later look at the moment already
+  // looked at (now) are given, so that a script holding them there gives them at the first
+  // look at now: the latest one not after now, when no earlier look came after it. None when
+  // the clock has moved on since the last look, or an earlier look fell within that
+  // millisecond.
+  std::optional<std::int64_t> repeatedLookMillis() const;
+  // The earliest whole millisecond that no look has reached yet: an action scheduled there runs
+  // at the next look that moves the clock on, and at no look before it.
+  std::int64_t firstUnlookedMillis() const;
+  // The latest time events were looked for (-1: none yet).
+  std::int64_t lookedAt() const { return lookedAt_; }
 
  private:
   struct Event {
@@ -69,7 +80,11 @@ class Timeline {
 
   std::int64_t tickMicros_;
   std::int64_t now_ = 0;
-  std::int64_t lookedAt_ = -1;  // the latest time events were looked for
+  // Notes a look for events at `at`.
+  void look(std::int64_t at);
+
+  std::int64_t lookedAt_ = -1;      // the latest time events were looked for
+  std::int64_t lookedBefore_ = -1;  // the latest look before that one
   // Events in order of time; equal times in the order they were scheduled.
   std::multimap<std::int64_t, Event> events_;
 };

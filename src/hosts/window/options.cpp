@@ -1,5 +1,6 @@
 #include "hosts/window/options.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -43,6 +44,11 @@ const std::array<OptionRow, 8>& optionTable() {
          if (!line.window) {
            throw UsageError("--window needs WIDTHxHEIGHT in pixels (such as 960x720), not \"" +
                             std::string(value) + "\"");
+         }
+         if (line.window->width < kSmallestWindow.width ||
+             line.window->height < kSmallestWindow.height) {
+           throw UsageError("--window " + std::string(value) + " is smaller than the smallest " +
+                            "window, 160x120");
          }
          line.fullscreen = false;
        }},
@@ -179,6 +185,27 @@ std::string helpText() {
       "  $XDG_DATA_HOME/vorlix/replays/         every run, written down as it is played\n"
       "                                         (the newest 100 and every personal high)\n";
   return text;
+}
+
+}  // namespace vorlix
+
+namespace vorlix {
+
+std::optional<WindowSize> fitWindowToScreen(WindowSize wanted, int usableWidth, int usableHeight) {
+  if (usableWidth <= 0 || usableHeight <= 0 ||
+      (wanted.width <= usableWidth && wanted.height <= usableHeight)) {
+    return std::nullopt;
+  }
+  // The same shape, as large as fits (and never below the smallest window).
+  const double scale = std::min(static_cast<double>(usableWidth) / wanted.width,
+                                static_cast<double>(usableHeight) / wanted.height);
+  WindowSize fitted{static_cast<int>(wanted.width * scale),
+                    static_cast<int>(wanted.height * scale)};
+  fitted.width =
+      std::clamp(fitted.width, std::min(kSmallestWindow.width, usableWidth), usableWidth);
+  fitted.height =
+      std::clamp(fitted.height, std::min(kSmallestWindow.height, usableHeight), usableHeight);
+  return fitted;
 }
 
 }  // namespace vorlix

@@ -39,6 +39,13 @@ inline constexpr int kUsageExitStatus = 2;
 // "=" (--volume=40). Throws UsageError.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
+// The smallest window the game opens: half of 320 x 240.
+inline constexpr WindowSize kSmallestWindow{160, 120};
+
+// A window of `wanted` size that does not fit the screen's usable area: the largest of its shape
+// that does (none when it fits). Smaller than the smallest window is refused on the command line.
+std::optional<WindowSize> fitWindowToScreen(WindowSize wanted, int usableWidth, int usableHeight);
+
 // "WIDTHxHEIGHT" in pixels, each from 1 to 16384; nullopt otherwise. The settings file reads
 // the window's size the same way.
 std::optional<WindowSize> parseWindowSize(std::string_view text);

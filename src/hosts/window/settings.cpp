@@ -93,6 +93,9 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
     if (!size) {
       return "window needs WIDTHxHEIGHT in pixels, not " + shown;
     }
+    if (size->width < kSmallestWindow.width || size->height < kSmallestWindow.height) {
+      return "window is smaller than the smallest window, 160x120: " + shown;
+    }
     settings.window = size;
     return std::nullopt;
   }

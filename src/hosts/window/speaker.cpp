@@ -1,6 +1,7 @@
 #include "hosts/window/speaker.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vorlix {
 
@@ -17,18 +18,37 @@ void Speaker::add(const Tone& tone, std::int64_t steadyMicros) {
   lastSound_ = std::max(lastSound_.value_or(steadyMicros), steadyMicros);
 }
 
+void Speaker::playBegins(std::int64_t steadyMicros) {
+  const std::lock_guard lock(mutex_);
+  lastSound_ = std::max(lastSound_.value_or(steadyMicros), steadyMicros);
+}
+
 void Speaker::setVolume(const Volume& volume) {
   const std::lock_guard lock(mutex_);
   volume_ = volume;
 }
 
-bool Speaker::wantsCard(std::int64_t steadyMicros, bool paused) const {
+bool Speaker::wantsCard(std::int64_t steadyMicros, bool paused, bool idle) const {
   const std::lock_guard lock(mutex_);
   const bool waiting = synth_ ? synth_->queued() > 0 : !early_.empty();
   if (waiting && !paused) {
     return true;
   }
-  return lastSound_ && steadyMicros - *lastSound_ < kQuietMicros;
+  if (!lastSound_) {
+    return false;  // nothing has sounded yet: no card at the first prompt
+  }
+  if (!paused && !idle) {
+    return true;  // the game plays and may sound at any moment
+  }
+  return steadyMicros - *lastSound_ < kIdleQuietMicros;
+}
+
+std::optional<std::int64_t> Speaker::quietEnds(bool paused, bool idle) const {
+  const std::lock_guard lock(mutex_);
+  if (!lastSound_ || (!paused && !idle)) {
+    return std::nullopt;
+  }
+  return *lastSound_ + kIdleQuietMicros;
 }
 
 void Speaker::cardOpened(int sampleRate, int bufferSamples) {

@@ -1,12 +1,15 @@
 #pragma once
 
-// The speaker as a window plays it on a sound card that is open only while there is something
-// to hear. An open card asks for a buffer every few milliseconds, silence or not, and keeps a
-// sound server busy as well; so the card is closed once nothing has sounded for a while, and
-// opened again for the next tone. The tones stay on the game's timeline meanwhile: one that
-// arrives while the card is closed, or still opening, waits in the synthesis and plays when the
-// card is back, late at worst, never cut short or dropped. While the card stays open the samples
-// are exactly those of the synthesis (and the volume).
+// The speaker as a window plays it on a sound card that is open only while the game may sound.
+// An open card asks for a buffer every few milliseconds, silence or not, and keeps a sound
+// server busy as well; but opening and closing one takes a sound server up to a second or two,
+// and a tone must not wait for that in the middle of a game. So the card opens when play begins
+// (or with a tone before it) and stays open while the game plays (through a lost man's pause
+// and the end of a game);
+// it closes only after a long quiet stretch while the game waits at a prompt or is paused. A
+// tone that arrives while the card is away (closing, closed or still opening) waits in the
+// synthesis and plays when the card is back: late, whole, its tune whole behind it. While the
+// card stays open the samples are exactly those of the synthesis (and the volume).
 //
 // The game's side (add, setVolume, wantsCard) and the sound card's side (cardOpened, fill) may
 // run on different threads.
@@ -25,8 +28,9 @@ namespace vorlix {
 
 class Speaker {
  public:
-  // How long the card stays open after the last sound.
-  static constexpr std::int64_t kQuietMicros = 1'000'000;
+  // How long the card stays open after the last sound while the game waits at a prompt or is
+  // paused: many times what a sound server takes to close a card and open it again.
+  static constexpr std::int64_t kIdleQuietMicros = 30'000'000;
 
   explicit Speaker(const Volume& volume) : volume_(volume) {}
 
@@ -34,10 +38,16 @@ class Speaker {
 
   // A tone put on the speaker's timeline.
   void add(const Tone& tone, std::int64_t steadyMicros);
+  // Play began (a board's first tick): the card is wanted from now, so that it is open before
+  // the first tone; a sound server can take most of a second to open one.
+  void playBegins(std::int64_t steadyMicros);
   void setVolume(const Volume& volume);
   // Whether the card should be open: a tone waits to be played (and the game is not paused), or
-  // something sounded within the last kQuietMicros.
-  bool wantsCard(std::int64_t steadyMicros, bool paused) const;
+  // the game has sounded and plays on, or it sounded within the last kIdleQuietMicros while
+  // the game is `idle` (paused, or waiting at a prompt).
+  bool wantsCard(std::int64_t steadyMicros, bool paused, bool idle) const;
+  // When the card stops being wanted if nothing happens meanwhile; none while that is not due.
+  std::optional<std::int64_t> quietEnds(bool paused, bool idle) const;
 
   // --- the sound card's side
 

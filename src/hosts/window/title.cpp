@@ -4,6 +4,9 @@ namespace vorlix {
 
 std::string windowTitle(const TitleStatus& status) {
   std::string title = "VORLIX";
+  if (!status.replay.empty()) {
+    title += " - " + status.replay;
+  }
   if (status.paused) {
     title += " - paused";
   }
@@ -14,6 +17,27 @@ std::string windowTitle(const TitleStatus& status) {
     title += " - scores not saved: " + status.scoresNotSaved;
   }
   return title;
+}
+
+}  // namespace vorlix
+
+namespace vorlix {
+
+std::vector<std::string> pictureNotices(const TitleStatus& status, bool saveFailureShown) {
+  std::vector<std::string> notices;
+  if (!status.replay.empty()) {
+    notices.push_back(status.replay);
+  }
+  if (status.paused) {
+    notices.emplace_back(kPausedNotice);
+  }
+  if (!status.notice.empty()) {
+    notices.push_back(status.notice);
+  }
+  if (saveFailureShown && !status.scoresNotSaved.empty()) {
+    notices.push_back("scores not saved: " + status.scoresNotSaved);
+  }
+  return notices;
 }
 
 }  // namespace vorlix

@@ -23,6 +23,9 @@ class FakeWall : public WallClock {
  public:
   std::int64_t wallMicros() override { return now_; }
   void idleUntil(std::int64_t untilMicros) override {
+    if (whileIdle) {
+      whileIdle();
+    }
     auto next = presses_.begin();
     if (next != presses_.end() && (untilMicros < 0 || next->first <= untilMicros)) {
       now_ = std::max(now_, next->first);
@@ -44,6 +47,8 @@ class FakeWall : public WallClock {
     now_ = std::max(now_, untilMicros);
   }
   std::function<std::optional<Key>()> answer;
+  // Something the window sees while it idles (the player closes it, say).
+  std::function<void()> whileIdle;
   // The game's own work takes wall time too.
   void work(std::int64_t micros) { now_ += micros; }
   void press(std::int64_t atMicros, Key key) { presses_.emplace(atMicros, key); }

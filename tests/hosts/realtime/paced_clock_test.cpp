@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -91,8 +92,10 @@ TEST(PacedClock, AKeyPressedDuringATickEntersAtItsEndAndAWaitLastsToTheMilliseco
     entered.emplace_back(ms, keys.size());
   });
   window.wall.press(20'000, Key{'a', 0});  // while the first tick is worked out
+  EXPECT_EQ(p.readKeyNoWait(), "");
   window.wall.work(30'000);
-  EXPECT_EQ(p.readKeyNoWait(), "");  // not in the middle of a tick
+  // Not in the middle of a tick: a look before found the buffer empty.
+  EXPECT_EQ(p.readKeyNoWait(), "");
   p.endTick();
   EXPECT_EQ(p.readKeyNoWait(), "a");
   window.wall.press(400'400, Key{'b', 0});
@@ -113,34 +116,44 @@ TEST(PacedClock, ALateTickIsFollowedAtOnceAndTheScheduleGoesOnFromThere) {
   EXPECT_EQ(p.host().nowMicros(), 110'000);
 }
 
+// Steps of a game at random, most of them ticks.
+std::vector<Step> randomSteps(std::mt19937& random, int count) {
+  std::vector<Step> steps;
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t r = random() % 100;
+    steps.push_back(r < 55   ? Step::Tick
+                    : r < 60 ? Step::Delay
+                    : r < 65 ? Step::ShortDelay
+                    : r < 70 ? Step::Tone
+                    : r < 82 ? Step::ShortTone
+                    : r < 86 ? Step::ClockWait
+                             : Step::KeyWait);
+  }
+  return steps;
+}
+
+// Presses at random wall times, many a fraction of a millisecond apart, and enough of them for
+// every wait for a key.
+void pressAtRandom(FakeWall& wall, std::mt19937& random, int count) {
+  std::int64_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    at += static_cast<std::int64_t>(random() % 3 == 0 ? random() % 1000 : random() % 300'000);
+    wall.press(at, Key{static_cast<char>('a' + i % 26), 0});
+  }
+}
+
 // Any run in the window, its keys written down as the window hands them to the game, plays
 // again headless with the same times and the same keys read at every step.
 TEST(PacedClock, APlayersRunWrittenDownPlaysTheSameHeadless) {
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     std::mt19937 random(seed);
-    std::vector<Step> steps;
-    for (int i = 0; i < 300; ++i) {
-      const std::uint32_t r = random() % 100;
-      steps.push_back(r < 55   ? Step::Tick
-                      : r < 60 ? Step::Delay
-                      : r < 65 ? Step::ShortDelay
-                      : r < 70 ? Step::Tone
-                      : r < 82 ? Step::ShortTone
-                      : r < 86 ? Step::ClockWait
-                               : Step::KeyWait);
-    }
+    const std::vector<Step> steps = randomSteps(random, 300);
     FakeWindowHost window;
     Platform windowed(window);
     std::vector<std::pair<std::int64_t, std::vector<Key>>> written;
     window.clock.onKeysEntered(
         [&](std::int64_t ms, const std::vector<Key>& keys) { written.emplace_back(ms, keys); });
-    // Presses at random wall times, many a fraction of a millisecond apart, and enough of
-    // them for every wait for a key.
-    std::int64_t at = 0;
-    for (int i = 0; i < 600; ++i) {
-      at += static_cast<std::int64_t>(random() % 3 == 0 ? random() % 1000 : random() % 300'000);
-      window.wall.press(at, Key{static_cast<char>('a' + i % 26), 0});
-    }
+    pressAtRandom(window.wall, random, 600);
     std::vector<std::string> windowSeen;
     for (const Step step : steps) {
       window.wall.work(static_cast<std::int64_t>(random() % 3 == 0 ? 0 : random() % 9000));
@@ -156,8 +169,106 @@ TEST(PacedClock, APlayersRunWrittenDownPlaysTheSameHeadless) {
       ASSERT_EQ(run(scripted, steps[i]), windowSeen[i]) << "seed " << seed << ", step " << i;
     }
     for (std::size_t i = 1; i < written.size(); ++i) {
-      ASSERT_LT(written[i - 1].first, written[i].first) << "seed " << seed;
+      ASSERT_LE(written[i - 1].first, written[i].first) << "seed " << seed;
     }
+  }
+}
+
+// Keys pressed while the program works without game time (a save, the wait for the table's
+// lock) are in the buffer when the game empties it before its next prompt, so they never act
+// on it; the keys written down do the same headless.
+TEST(PacedClock, KeysPressedDuringWorkWithoutGameTimeReachTheFlushBeforeAPrompt) {
+  FakeWindowHost window;
+  Platform p(window);
+  std::vector<std::pair<std::int64_t, std::vector<Key>>> written;
+  window.clock.onKeysEntered(
+      [&](std::int64_t ms, const std::vector<Key>& keys) { written.emplace_back(ms, keys); });
+  // The sign-in's RETURN, then the save that waits two seconds for another game's lock, P
+  // pressed meanwhile, and the menu's flush and prompt; Q a while after the prompt appeared.
+  const auto session = [](Platform& platform, const std::function<void()>& save) {
+    std::string seen = platform.readKeyWait();
+    save();
+    for (std::string key = platform.readKeyNoWait(); !key.empty(); key = platform.readKeyNoWait()) {
+      seen += "[" + key + "]";  // thrown away
+    }
+    return seen + platform.readKeyWait();
+  };
+  window.wall.press(1'000'000, Key{'\r', 0});
+  window.wall.press(3'500'000, Key{'q', 0});
+  const std::string windowSeen = session(p, [&] {
+    window.wall.work(1'000'000);
+    window.wall.press(window.wall.wallMicros(), Key{'p', 0});
+    window.wall.work(1'000'000);
+  });
+  EXPECT_EQ(windowSeen, "\r[p]q");
+
+  HeadlessHost headless;
+  Platform scripted(headless);
+  for (const auto& [ms, keys] : written) {
+    headless.scheduleKeys(ms * 1000, keys);
+  }
+  EXPECT_EQ(session(scripted, [] {}), windowSeen);
+}
+
+// A run the window stops (it was closed, or the program got a signal) anywhere, in the game's
+// work or inside a wait, stops headless at the same point when its keys are followed by an
+// `end` at the moment the window chose.
+TEST(PacedClock, ARunStoppedAnywhereStopsHeadlessAtTheSamePointAsAtItsEnd) {
+  for (std::uint32_t seed = 1; seed <= 80; ++seed) {
+    std::mt19937 random(seed);
+    const std::vector<Step> steps = randomSteps(random, 60);
+    FakeWindowHost window;
+    Platform windowed(window);
+    std::vector<std::pair<std::int64_t, std::vector<Key>>> written;
+    window.clock.onKeysEntered(
+        [&](std::int64_t ms, const std::vector<Key>& keys) { written.emplace_back(ms, keys); });
+    pressAtRandom(window.wall, random, 200);
+    // Stopped after some steps: between two of them, or at some idle within one.
+    const std::size_t stopStep = random() % steps.size();
+    const bool inWait = random() % 2 == 0;
+    int idles = static_cast<int>(random() % 4);
+    std::size_t step = 0;
+    window.wall.whileIdle = [&] {
+      if (inWait && step == stopStep && idles-- == 0) {
+        window.run.stop();
+      }
+    };
+    std::vector<std::string> windowSeen;
+    bool windowEnded = false;
+    try {
+      for (step = 0; step < steps.size(); ++step) {
+        if (!inWait && step == stopStep) {
+          window.run.stop();
+        }
+        window.wall.work(static_cast<std::int64_t>(random() % 3 == 0 ? 0 : random() % 9000));
+        windowSeen.push_back(run(windowed, steps[step]));
+      }
+    } catch (const ProgramEnd&) {
+      windowEnded = true;
+    }
+    const std::int64_t windowStoppedAt = windowed.host().nowMicros();
+    const std::optional<std::int64_t> end = window.clock.stoppedAt();
+    if (!end) {
+      continue;  // stopped in a wait that never idled: nothing to compare
+    }
+    ASSERT_TRUE(windowEnded) << "seed " << seed;
+
+    HeadlessHost headless;
+    Platform scripted(headless);
+    for (const auto& [ms, keys] : written) {
+      ASSERT_LT(ms, *end) << "seed " << seed;
+      headless.scheduleKeys(ms * 1000, keys);
+    }
+    headless.scheduleAction(*end * 1000, [] { throw ScriptEnded{}; });
+    std::vector<std::string> scriptedSeen;
+    try {
+      for (const Step s : steps) {
+        scriptedSeen.push_back(run(scripted, s));
+      }
+    } catch (const ScriptEnded&) {
+    }
+    ASSERT_EQ(scriptedSeen, windowSeen) << "seed " << seed;
+    ASSERT_EQ(scripted.host().nowMicros(), windowStoppedAt) << "seed " << seed;
   }
 }
 

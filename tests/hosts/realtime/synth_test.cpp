@@ -106,34 +106,63 @@ TEST(ToneSynth, ALateTonePlaysLateInsteadOfNotAtAll) {
   EXPECT_NEAR((h.last - h.first + 1) * kSample, 5500, 3 * kSample);
   EXPECT_NEAR(signChanges(late), 11, 1);  // five and a half cycles of 1000 Hz
   EXPECT_EQ(synth.queued(), 0u);
+}
 
-  // Late behind its time, with the next tone due soon after: it is cut where the next one is
-  // due, and that one plays on time.
-  ToneSynth cut(kRate);
-  cut.add({.startMicros = 0, .durationMicros = 50000, .frequency = 1000});
-  cut.add({.startMicros = 20000, .durationMicros = 5500, .frequency = 3000});
-  const std::vector<std::int16_t> both = render(cut, 8000, 960);  // 8 ms to 28 ms
-  constexpr std::size_t kNextDue = 576;                           // 20 ms
-  h = heard(both, 0, kNextDue);
-  EXPECT_LE(h.first, 2);
-  EXPECT_GE(h.last, static_cast<long>(kNextDue) - 3);  // sounds up to the next one's start
-  const Heard next = heard(both, kNextDue);
-  EXPECT_NEAR(next.first, kNextDue, 2);
-  EXPECT_NEAR((next.last - next.first + 1) * kSample, 5500, 3 * kSample);
+// The game's cues, on the timeline as it puts them there: the fanfare of a personal high (four
+// times a low and a high tone without a break), the extra man's tune (seven notes with their
+// rests), a box's click.
+std::vector<Tone> fanfare(std::int64_t at) {
+  std::vector<Tone> tones;
+  for (int i = 0; i < 4; ++i) {
+    tones.push_back({at, 54945, 150});
+    tones.push_back({at + 54945, 164835, 500});
+    at += 54945 + 164835;
+  }
+  return tones;
+}
+std::vector<Tone> extraMansTune(std::int64_t at) {
+  std::vector<Tone> tones;
+  for (const int frequency : {523, 587, 659, 698, 659, 587, 523}) {
+    tones.push_back({at, 109375, frequency});
+    at += 125000;
+  }
+  return tones;
+}
 
-  // Two tones both overdue: the first keeps at least its shortest late length, and the second
-  // follows it, late too.
-  ToneSynth overdue(kRate);
-  render(overdue, 0, 960);
-  overdue.add({.startMicros = 1000, .durationMicros = 50000, .frequency = 500});
-  overdue.add({.startMicros = 51000, .durationMicros = 5500, .frequency = 3000});
-  const std::vector<std::int16_t> wave = render(overdue, 60000, 960);
-  const long shortest = std::lround(ToneSynth::kShortestLateMicros / kSample);
-  h = heard(wave, 0, static_cast<std::size_t>(shortest));
-  EXPECT_LE(h.first, 2);
-  const Heard second = heard(wave, static_cast<std::size_t>(shortest) + 1);
-  EXPECT_LE(second.first, shortest + 2);
-  EXPECT_NEAR((second.last - second.first + 1) * kSample, 5500, 3 * kSample);
+TEST(ToneSynth, ALateTuneFollowsItsFirstToneWholeAndCatchesUpInTheSilenceAfter) {
+  for (const std::vector<Tone>& tune :
+       {fanfare(100'000), extraMansTune(100'000), std::vector<Tone>{{100'000, 5494, 3000}}}) {
+    ToneSynth synth(kRate);
+    render(synth, 0, 480);
+    for (const Tone& tone : tune) {
+      synth.add(tone);
+    }
+    // A tone long after the tune, after a silence: on time again.
+    const Tone after{tune.back().startMicros + tune.back().durationMicros + 400'000, 5494, 3000};
+    synth.add(after);
+    // The card comes back 300 ms after the tune was due.
+    const std::vector<std::int16_t> wave = render(synth, 400'000, kRate * 3);
+    EXPECT_EQ(tunePlayedWhole(wave, tune), "") << tune.size() << " tones";
+    EXPECT_LE(heard(wave).first, 2);
+    const Heard last = heard(
+        wave, static_cast<std::size_t>((after.startMicros - 400'000) * kRate / 1'000'000) - 2);
+    EXPECT_NEAR(last.first, (after.startMicros - 400'000) * kRate / 1e6, 2)
+        << tune.size() << " tones";
+  }
+}
+
+// A tone that has begun plays its length in samples even when the card's buffers jump on the
+// timeline (a stalled card, set anew ahead).
+TEST(ToneSynth, ABegunToneIsNotCutByABufferThatJumpsAhead) {
+  ToneSynth synth(kRate);
+  const std::vector<Tone> tune = fanfare(0);
+  for (const Tone& tone : tune) {
+    synth.add(tone);
+  }
+  std::vector<std::int16_t> wave = render(synth, 0, 1000);
+  const std::vector<std::int16_t> rest = render(synth, 1000 * 1e6 / kRate + 200'000, kRate * 2);
+  wave.insert(wave.end(), rest.begin(), rest.end());
+  EXPECT_EQ(tunePlayedWhole(wave, tune), "");
 }
 
 TEST(PlaybackClock, BuffersFollowOneAnotherBehindTheClock) {

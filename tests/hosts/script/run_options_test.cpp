@@ -23,6 +23,20 @@ TEST(RunnerOptions, ReadsEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(o.scriptPath, "run.txt");
   EXPECT_EQ(std::get<RunnerOptions>(parseRunnerOptions({"--model-byte", "252", "s"})).modelByte,
             252);
+  // A value after "=", as the windowed game takes it.
+  const auto joined = parseRunnerOptions({"--dir=/tmp", "--tick-ms=20", "s"});
+  ASSERT_TRUE(std::holds_alternative<RunnerOptions>(joined)) << std::get<std::string>(joined);
+  EXPECT_EQ(std::get<RunnerOptions>(joined).directory, "/tmp");
+  EXPECT_EQ(std::get<RunnerOptions>(joined).tickMs, 20);
+  EXPECT_TRUE(std::get<RunnerOptions>(parseRunnerOptions({"--version"})).version);
+  // An unknown option is called so, whether or not a word follows it.
+  for (const std::vector<std::string>& unknown :
+       {std::vector<std::string>{"s", "--bogus"}, {"--bogus", "s"}, {"--bogus=1", "s"}}) {
+    const auto refused = parseRunnerOptions(unknown);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_TRUE(std::get<std::string>(refused).starts_with("unknown option \"--bogus\""))
+        << std::get<std::string>(refused);
+  }
 
   const std::vector<std::vector<std::string>> bad = {
       {},
@@ -36,6 +50,8 @@ TEST(RunnerOptions, ReadsEveryOptionAndRefusesBadOnes) {
       {"--model-byte", "0x1G", "s"},
       {"--dir", "/no/such/directory", "s"},
       {"--dir", "/etc/hostname", "s"},
+      {"--dir=", "s"},
+      {"--tick-ms=x", "s"},
       {"--speed", "3", "s"},
       {"s", "--tick-ms"},
       {"-x", "s"},
@@ -48,9 +64,12 @@ TEST(RunnerOptions, ReadsEveryOptionAndRefusesBadOnes) {
 
 TEST(RunnerOptions, AScriptsOwnOptionsNeverNameAFolder) {
   // Not even one that is there: a replay from someone else must not choose where files go.
-  const auto parsed = parseRunnerOptions({"--clock", "14:02:07", "--dir", "/tmp"}, false);
-  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-  EXPECT_NE(std::get<std::string>(parsed).find("--dir"), std::string::npos);
+  for (const auto& args : {std::vector<std::string>{"--clock", "14:02:07", "--dir", "/tmp"},
+                           std::vector<std::string>{"--dir=/tmp"}}) {
+    const auto parsed = parseRunnerOptions(args, false);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_NE(std::get<std::string>(parsed).find("--dir"), std::string::npos);
+  }
   EXPECT_TRUE(std::holds_alternative<RunnerOptions>(
       parseRunnerOptions({"--clock", "14:02:07", "--tick-ms", "55"}, false)));
 }

@@ -125,6 +125,10 @@ TEST(CommandLine, ABadLineIsOneClearLineAndExitTwo) {
            Case{{"--window", "0x480"},
                 "vorlix: --window needs WIDTHxHEIGHT in pixels (such as 960x720), not "
                 "\"0x480\"\n"},
+           Case{{"--window", "10x10"},
+                "vorlix: --window 10x10 is smaller than the smallest window, 160x120\n"},
+           Case{{"--window=159x120"},
+                "vorlix: --window 159x120 is smaller than the smallest window, 160x120\n"},
            Case{{"--mute=yes"}, "vorlix: --mute takes no value\n"},
            Case{{"--dir="}, "vorlix: --dir needs a folder\n"},
            Case{{"--dir", "/no/such/folder"},
@@ -140,6 +144,14 @@ TEST(CommandLine, ABadLineIsOneClearLineAndExitTwo) {
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_FALSE(fs::exists(home.path() / ".local")) << "a refused line made a folder";
+}
+
+TEST(CommandLine, AWindowLargerThanTheScreenIsFittedToIt) {
+  EXPECT_FALSE(fitWindowToScreen({1920, 1080}, 1920, 1080));
+  EXPECT_FALSE(fitWindowToScreen({160, 120}, 1920, 1080));
+  EXPECT_EQ(fitWindowToScreen({3000, 2000}, 1920, 1050), (WindowSize{1575, 1050}));
+  EXPECT_EQ(fitWindowToScreen({4000, 1000}, 1920, 1080), (WindowSize{1920, 480}));
+  EXPECT_EQ(fitWindowToScreen({1000, 9000}, 1920, 1080), (WindowSize{160, 1080}));
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
@@ -285,7 +297,8 @@ TEST(Settings, ABadLineIsReportedOnceAndIgnored) {
       "just words\n"
       "key.jump = j\n"
       "key.up = ww\n"
-      "mute = on\n");
+      "mute = on\n"
+      "window = 100x80\n");
   const std::vector<std::string> expected = {
       "line 2: volume needs a whole number from 0 to 100, not \"250\"",
       "line 3: fullscreen needs on or off, not \"maybe\"",
@@ -295,6 +308,7 @@ TEST(Settings, ABadLineIsReportedOnceAndIgnored) {
       "line 7: unknown setting \"key.jump\" (the extra keys are key.up, key.left, key.down, "
       "key.right and key.gap)",
       "line 8: key.up needs single characters, blank-separated, not \"ww\"",
+      "line 10: window is smaller than the smallest window, 160x120: \"100x80\"",
   };
   EXPECT_EQ(read.problems, expected);
   EXPECT_EQ(read.settings.volume, 60);  // the good lines still count

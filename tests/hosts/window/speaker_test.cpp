@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "hosts/headless/headless_host.h"
 #include "hosts/realtime/samples.h"
 #include "hosts/realtime/synth.h"
 #include "hosts/realtime/volume.h"
@@ -53,30 +55,46 @@ std::size_t sampleAt(std::int64_t micros) {
   return static_cast<std::size_t>(micros * kRate / 1'000'000);
 }
 
-TEST(Speaker, TheCardIsOpenWhileThereIsSomethingToHearAndAQuietSecondAfter) {
+TEST(Speaker, TheCardStaysWhileTheGamePlaysAndGoesAfterALongQuietAtAPrompt) {
   Speaker speaker{Volume{}};
   FakeCard card(speaker);
-  EXPECT_FALSE(speaker.wantsCard(0, false));  // nothing has sounded: no card at the prompt
+  EXPECT_FALSE(speaker.wantsCard(0, false, true));  // nothing has sounded: no card at the prompt
+  EXPECT_FALSE(speaker.wantsCard(0, false, false));
   speaker.add({.startMicros = 500'000, .durationMicros = 0, .frequency = 800}, 500'000);
   speaker.add({.startMicros = 500'000, .durationMicros = 100'000, .frequency = 0}, 500'000);
-  EXPECT_FALSE(speaker.wantsCard(500'000, false));  // rests need no card
+  EXPECT_FALSE(speaker.wantsCard(500'000, false, false));  // rests need no card
   speaker.add({.startMicros = 500'000, .durationMicros = 100'000, .frequency = 3000}, 500'000);
-  EXPECT_TRUE(speaker.wantsCard(500'000, false));
+  EXPECT_TRUE(speaker.wantsCard(500'000, false, true));
   card.open(500'000);
   card.runTo(700'000);
-  EXPECT_TRUE(speaker.wantsCard(700'000, false));
   EXPECT_GT(heard(card.played).last, 0);
-  // A second after the tone ended the card may close; a tone before then keeps it.
   const auto lastSound = static_cast<std::int64_t>(heard(card.played).last) * 1'000'000 / kRate;
-  EXPECT_TRUE(speaker.wantsCard(lastSound + Speaker::kQuietMicros - 20'000, false));
-  EXPECT_FALSE(speaker.wantsCard(lastSound + Speaker::kQuietMicros + 20'000, false));
+  // In play (a lost man's pause, the end of a game) the card stays however long it is quiet.
+  EXPECT_TRUE(speaker.wantsCard(lastSound + 10 * Speaker::kIdleQuietMicros, false, false));
+  EXPECT_FALSE(speaker.quietEnds(false, false));
+  // At a prompt, or paused, it goes after the long quiet stretch, many times what a sound
+  // server takes to close and open a card.
+  EXPECT_GE(Speaker::kIdleQuietMicros, 10'000'000);
+  ASSERT_TRUE(speaker.quietEnds(false, true));
+  EXPECT_NEAR(static_cast<double>(*speaker.quietEnds(false, true)),
+              static_cast<double>(lastSound + Speaker::kIdleQuietMicros), 20'000);
+  EXPECT_TRUE(speaker.wantsCard(lastSound + Speaker::kIdleQuietMicros - 20'000, false, true));
+  EXPECT_FALSE(speaker.wantsCard(lastSound + Speaker::kIdleQuietMicros + 20'000, false, true));
+  EXPECT_FALSE(speaker.wantsCard(lastSound + Speaker::kIdleQuietMicros + 20'000, true, false));
 
-  // Paused, the card closes after the quiet second even with a tone waiting; the tone stays
-  // and the card is wanted again when the game goes on.
-  speaker.add({.startMicros = 3'000'000, .durationMicros = 100'000, .frequency = 500}, 2'000'000);
-  EXPECT_TRUE(speaker.wantsCard(2'000'000, true));
-  EXPECT_FALSE(speaker.wantsCard(3'100'000, true));
-  EXPECT_TRUE(speaker.wantsCard(3'100'000, false));
+  // Play beginning wants the card before any tone, so that a slow sound server has it open in
+  // time; a prompt long after lets it go again.
+  Speaker fresh{Volume{}};
+  fresh.playBegins(1'000'000);
+  EXPECT_TRUE(fresh.wantsCard(1'000'000, false, false));
+  EXPECT_FALSE(fresh.wantsCard(1'000'000 + Speaker::kIdleQuietMicros + 1, false, true));
+
+  // Paused with a tone waiting, the card still goes; the tone stays and the card is wanted
+  // again when the game goes on.
+  const std::int64_t later = lastSound + 2 * Speaker::kIdleQuietMicros;
+  speaker.add({.startMicros = later, .durationMicros = 100'000, .frequency = 500}, lastSound);
+  EXPECT_FALSE(speaker.wantsCard(later, true, false));
+  EXPECT_TRUE(speaker.wantsCard(later, false, true));
 }
 
 // What the game hears must not depend on when the card was open: a tone that arrives while the
@@ -101,13 +119,14 @@ TEST(Speaker, AToneArrivingWhileTheCardIsClosedOrReopeningIsPlayedLateAtWorst) {
       speaker.add({.startMicros = 1'000'000, .durationMicros = 5500, .frequency = 1000}, 1'000'000);
       card.open(1'000'000);
       card.runTo(2'200'000);
-      ASSERT_FALSE(speaker.wantsCard(2'200'000, false)) << c.what;
+      ASSERT_FALSE(speaker.wantsCard(1'000'000 + Speaker::kIdleQuietMicros + 100'000, false, true))
+          << c.what;
       card.close();
     }
     card.runTo(c.toneAt);
     const Tone tone{.startMicros = c.toneAt, .durationMicros = 100'000, .frequency = 500};
     speaker.add(tone, c.toneAt);
-    ASSERT_TRUE(speaker.wantsCard(c.toneAt, false)) << c.what;
+    ASSERT_TRUE(speaker.wantsCard(c.toneAt, false, true)) << c.what;
     card.runTo(c.openedAt);
     card.open(c.openedAt);
     card.runTo(c.toneAt + 1'000'000);
@@ -127,6 +146,70 @@ TEST(Speaker, AToneArrivingWhileTheCardIsClosedOrReopeningIsPlayedLateAtWorst) {
     const auto [low, high] = std::minmax_element(wave.begin(), wave.end());
     EXPECT_NEAR(*high, kPeak, 2) << c.what;
     EXPECT_NEAR(*low, -kPeak, 2) << c.what;
+  }
+}
+
+// The game's cues as its sound service puts them on the timeline at `at`.
+std::vector<Tone> cue(const char* which, std::int64_t at) {
+  struct Recorder : HeadlessHost {
+    std::vector<Tone> tones;
+    void toneScheduled(const Tone& tone) override {
+      if (tone.frequency > 0) {
+        tones.push_back(tone);
+      }
+    }
+  } host;
+  Platform p(host);
+  const std::string name = which;
+  if (name == "fanfare") {  // a personal high
+    p.playMusic("MF");
+    for (int i = 0; i < 4; ++i) {
+      p.playTone(150, 1);
+      p.playTone(500, 3);
+    }
+  } else if (name == "extra man") {  // played in the background during play
+    p.playMusic("MB");
+    p.playMusic("C16D16E16F16E16D16C16");
+  } else {  // a box filled
+    p.playTone(3000, 0.1);
+  }
+  for (Tone& tone : host.tones) {
+    tone.startMicros += at;
+  }
+  return host.tones;
+}
+
+// A cue that arrives while the card is closing (a sound server takes its time), opening, or
+// closed plays every tone at its whole length, in order, its rests kept.
+TEST(Speaker, EveryCueArrivingWhileTheCardIsAwayPlaysEveryToneWhole) {
+  struct Away {
+    const char* what;
+    std::int64_t closedAt;  // -1: never open before
+    std::int64_t backAt;    // after the cue, at 3 s
+  };
+  for (const char* which : {"fanfare", "extra man", "box"}) {
+    for (const Away& away : {Away{"closing", 2'800'000, 4'700'000}, Away{"opening", -1, 3'300'000},
+                             Away{"closed", 1'500'000, 3'040'000}}) {
+      Speaker speaker{Volume{}};
+      FakeCard card(speaker);
+      if (away.closedAt >= 0) {
+        speaker.add({.startMicros = 1'000'000, .durationMicros = 5500, .frequency = 1000},
+                    1'000'000);
+        card.open(1'000'000);
+        card.runTo(away.closedAt);
+        card.close();
+      }
+      const std::vector<Tone> tones = cue(which, 3'000'000);
+      card.runTo(3'000'000);
+      for (const Tone& tone : tones) {
+        speaker.add(tone, 3'000'000);
+      }
+      card.runTo(away.backAt);
+      card.open(away.backAt);
+      card.runTo(away.backAt + 4'000'000);
+      EXPECT_EQ(tunePlayedWhole(card.played, tones, sampleAt(2'900'000)), "")
+          << which << ", the card " << away.what;
+    }
   }
 }
 
