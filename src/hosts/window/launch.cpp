@@ -5,6 +5,7 @@
 
 #include "flow/game.h"
 #include "hosts/realtime/replay.h"
+#include "hosts/realtime/watched_replay.h"
 
 namespace vorlix {
 
@@ -19,16 +20,6 @@ std::optional<std::string> prepareReplay(const std::string& path,
   if (std::optional<std::string> problem = readScriptFile(path, text)) {
     return *problem;
   }
-  auto parsed = parseScript(text);
-  if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-    return error->message;
-  }
-  replay.script = std::get<Script>(std::move(parsed));
-  const auto options = parseRunnerOptions(replay.script.options, false);
-  if (const auto* message = std::get_if<std::string>(&options)) {
-    return "script line 1: " + *message;
-  }
-  replay.options = std::get<RunnerOptions>(options);
   replay.folder = std::filesystem::path(replaysFolder(dataFolder.string())) / "watching";
   std::error_code error;
   std::filesystem::remove_all(replay.folder, error);
@@ -38,10 +29,11 @@ std::optional<std::string> prepareReplay(const std::string& path,
   if (error) {
     return "cannot make " + replay.folder.string() + ": " + error.message();
   }
-  if (replay.script.scores) {
-    return putStartingScores(*replay.script.scores, replay.folder.string());
-  }
-  return std::nullopt;
+  WatchedRun run;
+  std::optional<std::string> problem = prepareWatchedRun(text, replay.folder.string(), run);
+  replay.script = std::move(run.script);
+  replay.options = run.options;
+  return problem;
 }
 
 }  // namespace
