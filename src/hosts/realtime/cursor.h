@@ -2,10 +2,10 @@
 
 // The blinking text cursor a player of the time saw at a prompt: while a line is typed (the
 // sign-in), a bar over the bottom two pixel rows of the cell where the next character goes, in
-// the colour the characters are typed in, on for half a second and off for half a second (a
-// calm blink, like a desktop's text cursor: the PC's hardware cursor blinked four times as
-// fast, and every blink wakes the window to draw it). It is the display's, not the screen's:
-// the screen's cells and pictures never hold it.
+// the colour the characters are typed in, on for a second and off for a second (a calm blink:
+// the PC's hardware cursor blinked eight times as fast, and every change wakes the window to draw
+// it, which at a prompt is all the window does). It is the display's, not the screen's: the
+// screen's cells and pictures never hold it.
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +25,7 @@ struct CursorMark {
 };
 
 // How long the cursor stays on, and off.
-inline constexpr std::int64_t kCursorBlinkMicros = 500000;
+inline constexpr std::int64_t kCursorBlinkMicros = 1'000'000;
 
 // The cursor the player sees at `nowMicros` on `screen`: none unless a line is being typed
 // on the text screen, and none in the off half of the blink.
