@@ -2,7 +2,7 @@
 # Both first install whatever Debian packages are missing: `make run` only what building and
 # playing need, `make test` the test tools besides.
 
-PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
+PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcurl4-openssl-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox man-db \
                  clang libclang-rt-14-dev clang-format clang-tidy appstream lintian dpkg-dev
 # vorlix-server, the shared table: its HTTP server, SQLite, PostgreSQL's client; the tests

@@ -32,8 +32,9 @@ void RealtimeRun::stopWatching() {
 }
 
 void RealtimeRun::waitUntil(WaitReason why, std::int64_t untilMicros, Keyboard& keyboard) {
-  if (why == WaitReason::Key && recorder_ && game_ != nullptr) {
-    recorder_->noticeGame(*game_, clock_.nowMicros() / 1000);
+  if (why == WaitReason::Key && recorder_ && game_ != nullptr &&
+      recorder_->noticeGame(*game_, clock_.nowMicros() / 1000) && gameWritten_) {
+    gameWritten_(recorder_->path());
   }
   clock_.waitUntil(why, untilMicros, keyboard);
 }

@@ -4,8 +4,10 @@
 // written as it goes, or a replay being watched. The backend hands its clock calls to this.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "flow/game.h"
@@ -29,6 +31,11 @@ class RealtimeRun {
   void stopWatching();
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game* game) { game_ = game; }
+  // Hears the replay's file each time a game of the run has ended and is written in it (the
+  // shared table takes the run then).
+  void onGameWritten(std::function<void(const std::string& path)> listener) {
+    gameWritten_ = std::move(listener);
+  }
   // The replay being written; none when the run is not written down.
   const ReplayRecorder* recorder() const { return recorder_.get(); }
 
@@ -50,6 +57,7 @@ class RealtimeRun {
   PacedClock clock_;
   std::unique_ptr<ReplayRecorder> recorder_;
   const Game* game_ = nullptr;
+  std::function<void(const std::string&)> gameWritten_;
 };
 
 }  // namespace vorlix

@@ -152,11 +152,14 @@ void ReplayRecorder::keysEntered(std::int64_t millis, const std::vector<Key>& ke
   begin();
 }
 
-void ReplayRecorder::noticeGame(const Game& g, std::int64_t millis) {
-  if (const std::optional<EndedGame> game = ends_.notice(g, millis)) {
-    pending_ += endedGameLine(*game);
-    writePending();
+bool ReplayRecorder::noticeGame(const Game& g, std::int64_t millis) {
+  const std::optional<EndedGame> game = ends_.notice(g, millis);
+  if (!game) {
+    return false;
   }
+  pending_ += endedGameLine(*game);
+  writePending();
+  return fd_ >= 0;
 }
 
 void ReplayRecorder::personalHigh() {

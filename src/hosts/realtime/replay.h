@@ -64,7 +64,8 @@ class ReplayRecorder {
   void keysEntered(std::int64_t millis, const std::vector<Key>& keys);
   // Looked at whenever the game waits for a key: a game that has ended since the last look is
   // written down, with everything before it, at once.
-  void noticeGame(const Game& g, std::int64_t millis);
+  // True when a game had ended and is now in the file.
+  bool noticeGame(const Game& g, std::int64_t millis);
   // The run set a personal high: it is kept whatever comes after it.
   void personalHigh();
   // Writes what is still kept back (the program ends). A run cut short (the window closed, the

@@ -173,7 +173,26 @@ void SdlHost::takeEvents() {
   }
   rememberSize(false);
   followPause();
+  std::optional<std::string> told;
+  {
+    const std::lock_guard lock(toldMutex_);
+    told.swap(told_);
+  }
+  if (told) {
+    notice_.show(std::move(*told), now, kToldMicros);
+  }
   updateTitle();  // a notice goes when its moment is over
+}
+
+void SdlHost::tellLater(std::string notice) {
+  {
+    const std::lock_guard lock(toldMutex_);
+    told_ = std::move(notice);
+  }
+  // Wakes the window if it sleeps at a prompt.
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
 }
 
 void SdlHost::key(const Key& key) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,13 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   void watch(const Script& script, const RunnerOptions& options);
   // The game the run plays, looked at for the ends of games.
   void setGame(const Game& game) { run_->setGame(&game); }
+  // Hears the replay's file each time a game has ended and is written in it.
+  void onGameWritten(std::function<void(const std::string& path)> listener) {
+    run_->onGameWritten(std::move(listener));
+  }
+  // A word for the player from another thread of the program (the shared table's answer):
+  // shown as a notice at the window's next look at its events.
+  void tellLater(std::string notice);
   // Writes what the replay still holds back, with its end when the run was cut short, and the
   // window's new size if not yet remembered; the program ends.
   void finish();
@@ -131,6 +140,8 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   TitleNotice notice_;
   // A failed save is told over the picture for this long; the title keeps it until a save works.
   static constexpr std::int64_t kSaveNoticeMicros = 10'000'000;
+  // A word told from another thread is shown this long.
+  static constexpr std::int64_t kToldMicros = 4'000'000;
   TitleNotice saveNotice_;
   bool firstPictureShown_ = false;
   std::vector<std::uint8_t> icon_;  // until it is on the window
@@ -140,6 +151,8 @@ class SdlHost : public Host, private SdlClock::Chores, private SdlInput::Listene
   static constexpr std::int64_t kFreshLookMicros = 2000;
   std::optional<std::int64_t> lastLook_;
   TitleStatus title_;
+  std::mutex toldMutex_;
+  std::optional<std::string> told_;  // from tellLater, not shown yet
   static constexpr std::int64_t kSizeStandsMicros = 1'000'000;
   std::optional<WindowSize> sizeToRemember_;
   std::int64_t sizeChangedAt_ = 0;

@@ -99,6 +99,8 @@ LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environ
   }
   launch.window = chooseWindow(settings, line);
   launch.window.settingsFile = file;
+  launch.server = settings.server;
+  launch.submit = line.submit;
   result.launch = std::move(launch);
   return result;
 }

@@ -29,6 +29,8 @@ struct Launch {
   std::filesystem::path dataFolder;  // of VORLIX.HS and the player's other files
   WindowChoices window;
   std::optional<WatchedReplay> replay;
+  std::optional<std::string> server;  // the shared table the settings name
+  std::optional<std::string> submit;  // a replay to send to it, and nothing else
 };
 
 // Either the game starts with `launch`, or the program exits at once with `exitStatus` (0

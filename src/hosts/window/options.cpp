@@ -23,8 +23,8 @@ struct OptionRow {
   std::function<void(CommandLine&, std::string_view)> apply;
 };
 
-const std::array<OptionRow, 8>& optionTable() {
-  static const std::array<OptionRow, 8> table = {{
+const std::array<OptionRow, 9>& optionTable() {
+  static const std::array<OptionRow, 9> table = {{
       {"--help", "", "show this help and exit",
        [](CommandLine& line, std::string_view) { line.help = true; }},
       {"--version", "", "show the version and exit",
@@ -69,6 +69,14 @@ const std::array<OptionRow, 8>& optionTable() {
            throw UsageError("--replay needs a file");
          }
          line.replay = std::string(value);
+       }},
+      {"--submit", "FILE",
+       "send the replay FILE to the shared table the settings name (server = URL), and exit",
+       [](CommandLine& line, std::string_view value) {
+         if (value.empty()) {
+           throw UsageError("--submit needs a file");
+         }
+         line.submit = std::string(value);
        }},
   }};
   return table;
@@ -179,7 +187,9 @@ std::string helpText() {
       "it)\n"
       "  $XDG_CONFIG_HOME/vorlix/vorlix.conf    the settings (~/.config/vorlix/ when unset):\n"
       "                                         fullscreen, window, volume, mute,\n"
-      "                                         integer-scaling, and extra keys such as\n"
+      "                                         integer-scaling, server (the shared table's\n"
+      "                                         address, off when left out), and extra keys\n"
+      "                                         such as\n"
       "                                         key.up = w, key.left = a, key.down = s,\n"
       "                                         key.right = d, key.gap = e\n"
       "  $XDG_DATA_HOME/vorlix/replays/         every run, written down as it is played\n"

@@ -25,6 +25,7 @@ struct CommandLine {
   std::optional<bool> mute = {};
   std::optional<int> volume = {};          // 0..100
   std::optional<std::string> replay = {};  // a replay to watch
+  std::optional<std::string> submit = {};  // a replay to send to the shared table
 };
 
 // A bad command line: one line saying what is wrong. The program exits 2 without starting.

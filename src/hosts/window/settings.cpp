@@ -99,6 +99,11 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
     settings.window = size;
     return std::nullopt;
   }
+  if (key == "server") {
+    // Checked where the runs are sent; an empty value is the same as none.
+    settings.server = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    return std::nullopt;
+  }
   if (key.starts_with("key.")) {
     const std::optional<Key> gameKey = boundKeyNamed(key.substr(4));
     if (!gameKey) {

@@ -15,6 +15,8 @@
 //   key.down = s
 //   key.right = d
 //   key.gap = e
+//   server = https://table.example.org   the shared table each run is sent to (off when left
+//                                        out or empty)
 
 #include <filesystem>
 #include <optional>
@@ -34,6 +36,8 @@ struct Settings {
   bool mute = false;
   bool integerScaling = false;
   KeyBindings extraKeys;
+  // The shared table the runs are sent to after each game; none: they are sent nowhere.
+  std::optional<std::string> server;
 };
 
 struct SettingsRead {

@@ -74,7 +74,9 @@ TEST(CommandLine, ReadsEveryOption) {
     CommandLine expected;
   };
   for (const Case& c : {
-           Case{{}, {}}, Case{{"--help"}, {.help = true}}, Case{{"--version"}, {.version = true}},
+           Case{{}, {}},
+           Case{{"--help"}, {.help = true}},
+           Case{{"--version"}, {.version = true}},
            Case{{"--dir", "/tmp/x"}, {.dir = "/tmp/x"}},
            Case{{"--dir=/tmp/y z"}, {.dir = "/tmp/y z"}},
            Case{{"--fullscreen"}, {.fullscreen = true}},
@@ -82,9 +84,11 @@ TEST(CommandLine, ReadsEveryOption) {
            Case{{"--window", "960x720"}, {.fullscreen = false, .window = WindowSize{960, 720}}},
            Case{{"--fullscreen", "--window=640x400"},
                 {.fullscreen = false, .window = WindowSize{640, 400}}},
-           Case{{"--mute"}, {.mute = true}}, Case{{"--volume", "0"}, {.volume = 0}},
+           Case{{"--mute"}, {.mute = true}},
+           Case{{"--volume", "0"}, {.volume = 0}},
            Case{{"--volume=100", "--mute"}, {.mute = true, .volume = 100}},
            Case{{"--volume", "40", "--volume", "60"}, {.volume = 60}},  // the last one counts
+           Case{{"--submit", "run.replay"}, {.submit = "run.replay"}},
        }) {
     const CommandLine line = parseCommandLine(c.args);
     const std::string shown = c.args.empty() ? "(none)" : std::string(c.args[0]);
@@ -95,6 +99,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(line.window, c.expected.window) << shown;
     EXPECT_EQ(line.mute, c.expected.mute) << shown;
     EXPECT_EQ(line.volume, c.expected.volume) << shown;
+    EXPECT_EQ(line.submit, c.expected.submit) << shown;
   }
 }
 
@@ -256,8 +261,11 @@ TEST(Settings, ReadsEveryKeyAndTheCommandLineWins) {
       "key.left = a\n"
       "key.down = s\n"
       "key.right = d\n"
-      "key.gap = e ;\n");
+      "key.gap = e ;\n"
+      "server = https://table.example.org\n");
   EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+  EXPECT_EQ(read.settings.server, "https://table.example.org");
+  EXPECT_EQ(parseSettings("server =\n").settings.server, std::nullopt);  // off
   const Settings& s = read.settings;
   EXPECT_TRUE(s.fullscreen);
   EXPECT_EQ(s.window, (WindowSize{960, 720}));
