@@ -153,6 +153,53 @@ TEST(SubmitReplay, EachAnswerOfTheTableIsTakenRefusedOrLater) {
   EXPECT_FALSE(checkServerUrl("https://table.example.org/vorlix"));
 }
 
+// Whatever the table answers, the program goes on: a game the answer does not describe as the
+// table describes games is left out, and an answer that describes none tells no rank.
+TEST(SubmitReplay, AnAnswerNotUnderstoodEndsNothing) {
+  FakeTable table;
+  const std::string good = R"({"game": 1, "initials": "ABC", "score": 50, "level": 1, "rank": 9})";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::size_t games;  // those understood, the good one among them
+  };
+  const Case cases[] = {
+      {"a rank in quotes", R"({"game": 2, "initials": "ABC", "score": 5, "level": 1, "rank": "7"})",
+       1},
+      {"no score", R"({"game": 2, "initials": "ABC", "level": 1, "rank": 7})", 1},
+      {"a score in quotes",
+       R"({"game": 2, "initials": "ABC", "score": "5", "level": 1, "rank": 7})", 1},
+      {"initials as a number", R"({"game": 2, "initials": 123, "score": 5, "level": 1, "rank": 7})",
+       1},
+      {"a game number past an int",
+       R"({"game": 1e30, "initials": "ABC", "score": 5, "level": 1, "rank": 7})", 1},
+      {"a fractional rank",
+       R"({"game": 2, "initials": "ABC", "score": 5, "level": 1, "rank": 7.5})", 1},
+      {"a game that is no object", "[1, 2]", 1},
+      {"null", "null", 1},
+  };
+  for (const Case& c : cases) {
+    table.answer(
+        {201, R"({"run": "0123456789abcdef0123", "games": [)" + good + ", " + c.body + "]}"});
+    const TableAnswer got = submitReplay(table.url(), "0 key a\n");
+    EXPECT_EQ(got.outcome, TableAnswer::Outcome::Taken) << c.what;
+    EXPECT_EQ(got.games.size(), c.games) << c.what;
+    EXPECT_EQ(got.notice(), "shared table: rank 9") << c.what;
+  }
+  for (const char* body :
+       {R"({"games": "all"})", R"({"games": [{"rank": "1"}]})", "not json", R"([{"game": 1}])"}) {
+    table.answer({201, body});
+    const TableAnswer got = submitReplay(table.url(), "0 key a\n");
+    EXPECT_EQ(got.outcome, TableAnswer::Outcome::Taken) << body;
+    EXPECT_TRUE(got.games.empty()) << body;
+    EXPECT_EQ(got.notice(), "shared table: sent") << body;
+  }
+  // A refusal whose reason is no text is still a refusal.
+  table.answer({400, R"({"error": 12})"});
+  EXPECT_EQ(submitReplay(table.url(), "0 key a\n").notice(),
+            "shared table: refused: the table answered 400");
+}
+
 class SenderTest : public ::testing::Test {
  protected:
   std::string replay(const std::string& name, const std::string& text) {
