@@ -289,10 +289,15 @@ void SharedTableSender::send(const std::string& path) {
   {
     const std::lock_guard lock(mutex_);
     unsent_.add(path);
-    // With it go the runs kept from before that the table did not take yet.
-    for (std::string& kept : unsent_.paths()) {
-      if (std::find(waiting_.begin(), waiting_.end(), kept) == waiting_.end()) {
-        waiting_.push_back(std::move(kept));
+    // With it go the runs kept from before that the table did not take yet; the run itself
+    // goes even when the list could not be written.
+    std::vector<std::string> runs = unsent_.paths();
+    if (std::find(runs.begin(), runs.end(), path) == runs.end()) {
+      runs.push_back(path);
+    }
+    for (std::string& run : runs) {
+      if (std::find(waiting_.begin(), waiting_.end(), run) == waiting_.end()) {
+        waiting_.push_back(std::move(run));
       }
     }
   }

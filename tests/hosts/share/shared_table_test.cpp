@@ -260,6 +260,21 @@ TEST_F(SenderTest, ARunNotTakenIsKeptAndSentOnTheNextStart) {
   EXPECT_TRUE(UnsentRuns(unsent).paths().empty());
 }
 
+// A list of unsent runs that cannot be written (its folder is a file here) costs the next
+// start's resend, never this send.
+TEST_F(SenderTest, ARunIsSentWhenTheListCannotBeWritten) {
+  const std::string run = replay("2026-12-25_13-00-00.replay", "a run\n");
+  const std::string notAFolder = replay("not-a-folder", "");
+  FakeTable table;
+  {
+    SharedTableSender sender(table.url(), notAFolder + "/unsent", told);
+    sender.send(run);
+    ASSERT_TRUE(sender.waitIdle(60'000));
+  }
+  EXPECT_EQ(table.received(), std::vector<std::string>{"a run\n"});
+  EXPECT_EQ(notices(), std::vector<std::string>{"shared table: rank 7"});
+}
+
 // The window closing never waits for the table: the transfer in flight is given up and its run
 // kept for the next start.
 TEST_F(SenderTest, ClosingGivesUpATransferInFlight) {
