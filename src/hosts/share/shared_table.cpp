@@ -79,8 +79,7 @@ bool takeWhole(const nlohmann::json& object, const char* name, Number& into) {
 // One game of a taken run's answer, when it is described as the table describes games.
 std::optional<TableGame> readGame(const nlohmann::json& g) {
   TableGame game;
-  std::int64_t score = 0;
-  if (!g.is_object() || !takeWhole(g, "game", game.game) || !takeWhole(g, "score", score) ||
+  if (!g.is_object() || !takeWhole(g, "game", game.game) || !takeWhole(g, "score", game.score) ||
       !takeWhole(g, "level", game.level) || !takeWhole(g, "rank", game.rank)) {
     return std::nullopt;
   }
@@ -89,7 +88,6 @@ std::optional<TableGame> readGame(const nlohmann::json& g) {
     return std::nullopt;
   }
   game.initials = initials->get<std::string>();
-  game.score = static_cast<double>(score);
   return game;
 }
 
@@ -134,6 +132,11 @@ std::string withoutTrailingSlashes(std::string url) {
 }
 
 }  // namespace
+
+std::string TableGame::line() const {
+  return "game " + std::to_string(game) + ": " + initials + " score " + std::to_string(score) +
+         " level " + std::to_string(level) + ": rank " + std::to_string(rank);
+}
 
 std::string TableAnswer::notice() const {
   switch (outcome) {

@@ -142,6 +142,15 @@ TEST(SubmitReplay, EachAnswerOfTheTableIsTakenRefusedOrLater) {
   EXPECT_EQ(taken.games[1].initials, "ABC");
   EXPECT_EQ(taken.games[1].score, 250);
   EXPECT_EQ(taken.games[1].rank, 7);
+  EXPECT_EQ(taken.games[1].line(), "game 2: ABC score 250 level 2: rank 7");
+  // A score is a whole number however large or small.
+  table.answer({201, R"({"run": "0123456789abcdef0123", "games": [)"
+                     R"({"game": 1, "initials": "ABC", "score": 1234567, "level": 40, "rank": 1},)"
+                     R"({"game": 2, "initials": "ABC", "score": -15, "level": 1, "rank": 2}]})"});
+  const TableAnswer large = submitReplay(table.url(), "0 key c\n");
+  ASSERT_EQ(large.games.size(), 2u);
+  EXPECT_EQ(large.games[0].line(), "game 1: ABC score 1234567 level 40: rank 1");
+  EXPECT_EQ(large.games[1].line(), "game 2: ABC score -15 level 1: rank 2");
 
   // No table there: later. Not a table's address at all: never.
   EXPECT_EQ(submitReplay(nobodyThere(), "0 key a\n").outcome, Outcome::Later);
