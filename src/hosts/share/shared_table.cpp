@@ -17,8 +17,9 @@ namespace {
 
 // The table takes at most this much of a replay.
 constexpr std::size_t kLongestReplay = std::size_t{1} << 20;
-// An answer longer than this is not the table's.
-constexpr std::size_t kLongestAnswer = std::size_t{64} * 1024;
+// An answer longer than this is not the table's: it names every game of a run of up to six
+// hours, some eighty bytes a game.
+constexpr std::size_t kLongestAnswer = std::size_t{1} << 20;
 constexpr long kConnectSeconds = 5;
 constexpr long kTransferSeconds = 30;
 constexpr std::string_view kSuffix = ".replay";

@@ -203,6 +203,17 @@ TEST(SubmitReplay, AnAnswerNotUnderstoodEndsNothing) {
     EXPECT_TRUE(got.games.empty()) << body;
     EXPECT_EQ(got.notice(), "shared table: sent") << body;
   }
+  // A long run's answer (a game every half minute of six hours) is read whole.
+  std::string many = R"({"run": "0123456789abcdef0123", "games": [)";
+  for (int n = 1; n <= 720; ++n) {
+    many += (n > 1 ? "," : "") + std::string(R"({"game": )") + std::to_string(n) +
+            R"(, "initials": "ABC", "score": 1234567, "level": 32767, "ticks": 123456, "rank": )" +
+            std::to_string(100000 + n) + "}";
+  }
+  table.answer({201, many + "]}"});
+  const TableAnswer longRun = submitReplay(table.url(), "0 key a\n");
+  EXPECT_EQ(longRun.outcome, TableAnswer::Outcome::Taken) << longRun.reason;
+  EXPECT_EQ(longRun.games.size(), 720u);
   // A refusal whose reason is no text is still a refusal.
   table.answer({400, R"({"error": 12})"});
   EXPECT_EQ(submitReplay(table.url(), "0 key a\n").notice(),
