@@ -52,8 +52,7 @@ int submit(const Launch& launch) {
   switch (answer.outcome) {
     case TableAnswer::Outcome::Taken:
       for (const TableGame& g : answer.games) {
-        std::cout << "game " << g.game << ": " << g.initials << " score " << g.score << " level "
-                  << g.level << ": rank " << g.rank << '\n';
+        std::cout << g.line() << '\n';
       }
       return 0;
     case TableAnswer::Outcome::Refused:

@@ -278,8 +278,34 @@ int runServer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     say(req.method + " " + req.path + " " + std::to_string(res.status));
   });
 
-  server.Post("/api/runs", [&](const httplib::Request& req, httplib::Response& res) {
-    send(res, api.submit(req.body, clientAddress(req, o)));
+  // The body is the replay whatever type the client names (curl's --data-binary names a form's),
+  // so it is read here as it comes, never taken apart as a form's fields on the way.
+  server.Post("/api/runs", [&](const httplib::Request& req, httplib::Response& res,
+                               const httplib::ContentReader& read) {
+    if (req.is_multipart_form_data()) {
+      // Read to its end, so that the connection goes on at the next request.
+      read([](const httplib::MultipartFormData& /*part*/) { return true; },
+           [](const char* /*data*/, std::size_t /*size*/) { return true; });
+      send(res, Api::error(415,
+                           "a replay is sent as the request's body (text/plain), not in a "
+                           "multipart form"));
+      return;
+    }
+    std::string body;
+    bool tooLong = false;
+    const bool whole = read([&](const char* data, std::size_t size) {
+      tooLong = body.size() + size > kLongestReplay;
+      if (!tooLong) {
+        body.append(data, size);
+      }
+      return !tooLong;
+    });
+    if (!whole) {
+      send(res, tooLong || res.status == 413 ? Api::error(413, "a replay is at most 1 MiB")
+                                             : Api::error(400, "the body could not be read whole"));
+      return;
+    }
+    send(res, api.submit(body, clientAddress(req, o)));
   });
   server.Get("/api/table", [&](const httplib::Request& req, httplib::Response& res) {
     std::optional<std::string> limit;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 
 #include "hosts/results/game_ends.h"
 #include "play/sha256.h"
 #include "play/verify.h"
 #include "server/replays.h"
+#include "support/scratch_directory.h"
 
 namespace vorlix {
 namespace {
@@ -139,6 +142,60 @@ TEST(VerifyReplay, RefusesWhatIsNoLegalGame) {
     const Refusal& refusal = std::get<Refusal>(result);
     EXPECT_EQ(refusal.status, c.status) << c.what << ": " << refusal.message;
     EXPECT_NE(refusal.message.find(c.says), std::string::npos) << c.what << ": " << refusal.message;
+  }
+}
+
+// A stranger's replay writes no file on the server: not where the server runs, not in a folder
+// it names, and its play's own table goes with the play's scratch folder.
+TEST(VerifyReplay, AReplayWritesNoFileOnTheServer) {
+  namespace fs = std::filesystem;
+  const ScratchDirectory home("vorlix-server-files");
+  const fs::path cwd = fs::path(home.path()) / "cwd";
+  const fs::path named = fs::path(home.path()) / "named";
+  const fs::path temporary = fs::path(home.path()) / "tmp";
+  for (const fs::path& folder : {cwd, named, temporary}) {
+    fs::create_directory(folder);
+  }
+  const fs::path wasHere = fs::current_path();
+  const char* wasTemporary = std::getenv("TMPDIR");
+  const std::string keptTemporary = wasTemporary != nullptr ? wasTemporary : "";
+  fs::current_path(cwd);
+  ::setenv("TMPDIR", temporary.c_str(), 1);
+
+  const std::string real = realReplay();
+  const std::string firstLine = real.substr(0, real.find('\n'));
+  const std::string rest = real.substr(real.find('\n'));
+  const std::string firstKeys = real.substr(0, real.find("2638 key p"));
+  const struct {
+    const char* what;
+    std::string text;
+    int status;  // 0: taken
+  } cases[] = {
+      {"a picture here", firstKeys + "3000 png shot.png\n", 400},
+      {"a picture there", firstKeys + "3000 png " + (named / "shot.png").string() + "\n", 400},
+      {"a state here", firstKeys + "3000 json state.json\n", 400},
+      {"a state there", firstKeys + "3000 json " + (named / "state.json").string() + "\n", 400},
+      {"a folder of its own", firstLine + " --dir " + named.string() + rest, 400},
+      {"a folder after =", firstLine + " --dir=" + named.string() + rest, 400},
+      {"a folder as a value", firstLine + " --clock --dir " + named.string() + rest, 400},
+      {"a later start level", firstLine + " --start-level 2" + rest, 422},
+      {"a legal game to its end, its table saved", real + "190000 end\n", 0},
+  };
+  for (const auto& c : cases) {
+    auto result = verifyReplay(c.text, {});
+    const auto* refusal = std::get_if<Refusal>(&result);
+    EXPECT_EQ(refusal != nullptr ? refusal->status : 0, c.status)
+        << c.what << ": " << (refusal != nullptr ? refusal->message : "taken");
+    for (const fs::path& folder : {cwd, named, temporary}) {
+      EXPECT_TRUE(fs::is_empty(folder)) << c.what << " left a file in " << folder;
+    }
+  }
+
+  fs::current_path(wasHere);
+  if (wasTemporary != nullptr) {
+    ::setenv("TMPDIR", keptTemporary.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
   }
 }
 

@@ -27,6 +27,17 @@ import json, sys
 table = json.load(sys.stdin)["table"]
 assert [r["rank"] for r in table] == [1, 2] and table[0]["score"] == '"$best"', table'
 
+# A replay over 8 KiB as curl posts a file by default (a form's type, not text/plain) is read
+# as the replay it is; a multipart form is no replay's type.
+long="$VORLIX_SOURCE_DIR/bench/replays/ten-minutes.replay"
+[ "$(wc -c <"$long")" -gt 8192 ]
+status=$(curl -s -o "$work/long.json" -w '%{http_code}' --max-time 60 --data-binary "@$long" "$url/api/runs")
+[ "$status" = 201 ] || { echo "a long replay as a form: $status $(cat "$work/long.json")" >&2; exit 1; }
+grep -q '"games":\[{"game":1,' "$work/long.json"
+status=$(curl -s -o "$work/form.json" -w '%{http_code}' --max-time 60 -F "replay=@$long" "$url/api/runs")
+[ "$status" = 415 ] || { echo "a multipart form: $status $(cat "$work/form.json")" >&2; exit 1; }
+grep -q '"error":' "$work/form.json"
+
 # A replay whose comments claim 9999 points is recorded with its true score.
 replay_at 3600 | sed 's/BEN score -15/BEN score 9999/' > "$work/boast.replay"
 [ "$(submit "$url" "$work/boast.replay" "$work/boast.json")" = 201 ]

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/posix_io.h"
@@ -16,8 +17,9 @@ namespace {
 
 // The table takes at most this much of a replay.
 constexpr std::size_t kLongestReplay = std::size_t{1} << 20;
-// An answer longer than this is not the table's.
-constexpr std::size_t kLongestAnswer = std::size_t{64} * 1024;
+// An answer longer than this is not the table's: it names every game of a run of up to six
+// hours, some eighty bytes a game.
+constexpr std::size_t kLongestAnswer = std::size_t{1} << 20;
 constexpr long kConnectSeconds = 5;
 constexpr long kTransferSeconds = 30;
 constexpr std::string_view kSuffix = ".replay";
@@ -52,32 +54,66 @@ TableAnswer later(std::string reason) {
   return answer;
 }
 
+// A whole number the answer holds under `name`, when it holds one there that fits.
+template <typename Number>
+bool takeWhole(const nlohmann::json& object, const char* name, Number& into) {
+  const auto field = object.find(name);
+  if (field == object.end() || !field->is_number_integer()) {
+    return false;
+  }
+  if (field->is_number_unsigned()) {
+    const auto value = field->get<std::uint64_t>();
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<Number>::max())) {
+      return false;
+    }
+    into = static_cast<Number>(value);
+    return true;
+  }
+  const auto value = field->get<std::int64_t>();
+  if (value < std::numeric_limits<Number>::min() || value > std::numeric_limits<Number>::max()) {
+    return false;
+  }
+  into = static_cast<Number>(value);
+  return true;
+}
+
+// One game of a taken run's answer, when it is described as the table describes games.
+std::optional<TableGame> readGame(const nlohmann::json& g) {
+  TableGame game;
+  if (!g.is_object() || !takeWhole(g, "game", game.game) || !takeWhole(g, "score", game.score) ||
+      !takeWhole(g, "level", game.level) || !takeWhole(g, "rank", game.rank)) {
+    return std::nullopt;
+  }
+  const auto initials = g.find("initials");
+  if (initials == g.end() || !initials->is_string()) {
+    return std::nullopt;
+  }
+  game.initials = initials->get<std::string>();
+  return game;
+}
+
 // The answer of the table's POST /api/runs: {"run": ID, "games": [{"game", "initials", "score",
-// "level", "ticks", "rank"}]} when taken, {"error": ...} when not.
+// "level", "ticks", "rank"}]} when taken, {"error": ...} when not. Whatever else a server
+// answers, nothing here throws: a game not described as the table describes one is left out.
 TableAnswer readAnswer(long status, const std::string& body) {
   const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
   TableAnswer answer;
   if (status == 200 || status == 201) {
     answer.outcome = TableAnswer::Outcome::Taken;
-    if (json.is_object() && json.contains("games") && json["games"].is_array()) {
-      for (const nlohmann::json& g : json["games"]) {
-        if (!g.is_object()) {
-          continue;
+    const auto games = json.is_object() ? json.find("games") : json.end();
+    if (games != json.end() && games->is_array()) {
+      for (const nlohmann::json& g : *games) {
+        if (std::optional<TableGame> game = readGame(g)) {
+          answer.games.push_back(std::move(*game));
         }
-        TableGame game;
-        game.game = g.value("game", 0);
-        game.initials = g.value("initials", std::string());
-        game.score = g.value("score", 0.0);
-        game.level = g.value("level", 0);
-        game.rank = g.value("rank", 0);
-        answer.games.push_back(std::move(game));
       }
     }
     return answer;
   }
   std::string reason = "the table answered " + std::to_string(status);
-  if (json.is_object() && json.contains("error") && json["error"].is_string()) {
-    reason = json["error"].get<std::string>();
+  if (const auto error = json.is_object() ? json.find("error") : json.end();
+      error != json.end() && error->is_string()) {
+    reason = error->get<std::string>();
   }
   // Too many runs from here, or too many waiting to be played, or a fault of the table's own:
   // the same run is welcome later. Anything else it will never take.
@@ -97,6 +133,11 @@ std::string withoutTrailingSlashes(std::string url) {
 }
 
 }  // namespace
+
+std::string TableGame::line() const {
+  return "game " + std::to_string(game) + ": " + initials + " score " + std::to_string(score) +
+         " level " + std::to_string(level) + ": rank " + std::to_string(rank);
+}
 
 std::string TableAnswer::notice() const {
   switch (outcome) {
@@ -252,10 +293,15 @@ void SharedTableSender::send(const std::string& path) {
   {
     const std::lock_guard lock(mutex_);
     unsent_.add(path);
-    // With it go the runs kept from before that the table did not take yet.
-    for (std::string& kept : unsent_.paths()) {
-      if (std::find(waiting_.begin(), waiting_.end(), kept) == waiting_.end()) {
-        waiting_.push_back(std::move(kept));
+    // With it go the runs kept from before that the table did not take yet; the run itself
+    // goes even when the list could not be written.
+    std::vector<std::string> runs = unsent_.paths();
+    if (std::find(runs.begin(), runs.end(), path) == runs.end()) {
+      runs.push_back(path);
+    }
+    for (std::string& run : runs) {
+      if (std::find(waiting_.begin(), waiting_.end(), run) == waiting_.end()) {
+        waiting_.push_back(std::move(run));
       }
     }
   }

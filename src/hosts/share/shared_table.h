@@ -22,9 +22,11 @@ namespace vorlix {
 struct TableGame {
   int game = 0;
   std::string initials;
-  double score = 0;
+  std::int64_t score = 0;  // the table's scores are whole numbers
   int level = 0;
   int rank = 0;
+  // What `vorlix --submit` says of it: "game 1: ABC score 50 level 1: rank 7".
+  std::string line() const;
 };
 
 // What became of a replay sent to the shared table.

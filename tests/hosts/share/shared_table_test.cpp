@@ -142,6 +142,15 @@ TEST(SubmitReplay, EachAnswerOfTheTableIsTakenRefusedOrLater) {
   EXPECT_EQ(taken.games[1].initials, "ABC");
   EXPECT_EQ(taken.games[1].score, 250);
   EXPECT_EQ(taken.games[1].rank, 7);
+  EXPECT_EQ(taken.games[1].line(), "game 2: ABC score 250 level 2: rank 7");
+  // A score is a whole number however large or small.
+  table.answer({201, R"({"run": "0123456789abcdef0123", "games": [)"
+                     R"({"game": 1, "initials": "ABC", "score": 1234567, "level": 40, "rank": 1},)"
+                     R"({"game": 2, "initials": "ABC", "score": -15, "level": 1, "rank": 2}]})"});
+  const TableAnswer large = submitReplay(table.url(), "0 key c\n");
+  ASSERT_EQ(large.games.size(), 2u);
+  EXPECT_EQ(large.games[0].line(), "game 1: ABC score 1234567 level 40: rank 1");
+  EXPECT_EQ(large.games[1].line(), "game 2: ABC score -15 level 1: rank 2");
 
   // No table there: later. Not a table's address at all: never.
   EXPECT_EQ(submitReplay(nobodyThere(), "0 key a\n").outcome, Outcome::Later);
@@ -151,6 +160,64 @@ TEST(SubmitReplay, EachAnswerOfTheTableIsTakenRefusedOrLater) {
     EXPECT_TRUE(checkServerUrl(bad)) << bad;
   }
   EXPECT_FALSE(checkServerUrl("https://table.example.org/vorlix"));
+}
+
+// Whatever the table answers, the program goes on: a game the answer does not describe as the
+// table describes games is left out, and an answer that describes none tells no rank.
+TEST(SubmitReplay, AnAnswerNotUnderstoodEndsNothing) {
+  FakeTable table;
+  const std::string good = R"({"game": 1, "initials": "ABC", "score": 50, "level": 1, "rank": 9})";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::size_t games;  // those understood, the good one among them
+  };
+  const Case cases[] = {
+      {"a rank in quotes", R"({"game": 2, "initials": "ABC", "score": 5, "level": 1, "rank": "7"})",
+       1},
+      {"no score", R"({"game": 2, "initials": "ABC", "level": 1, "rank": 7})", 1},
+      {"a score in quotes",
+       R"({"game": 2, "initials": "ABC", "score": "5", "level": 1, "rank": 7})", 1},
+      {"initials as a number", R"({"game": 2, "initials": 123, "score": 5, "level": 1, "rank": 7})",
+       1},
+      {"a game number past an int",
+       R"({"game": 1e30, "initials": "ABC", "score": 5, "level": 1, "rank": 7})", 1},
+      {"a fractional rank",
+       R"({"game": 2, "initials": "ABC", "score": 5, "level": 1, "rank": 7.5})", 1},
+      {"a game that is no object", "[1, 2]", 1},
+      {"null", "null", 1},
+  };
+  for (const Case& c : cases) {
+    table.answer(
+        {201, R"({"run": "0123456789abcdef0123", "games": [)" + good + ", " + c.body + "]}"});
+    const TableAnswer got = submitReplay(table.url(), "0 key a\n");
+    EXPECT_EQ(got.outcome, TableAnswer::Outcome::Taken) << c.what;
+    EXPECT_EQ(got.games.size(), c.games) << c.what;
+    EXPECT_EQ(got.notice(), "shared table: rank 9") << c.what;
+  }
+  for (const char* body :
+       {R"({"games": "all"})", R"({"games": [{"rank": "1"}]})", "not json", R"([{"game": 1}])"}) {
+    table.answer({201, body});
+    const TableAnswer got = submitReplay(table.url(), "0 key a\n");
+    EXPECT_EQ(got.outcome, TableAnswer::Outcome::Taken) << body;
+    EXPECT_TRUE(got.games.empty()) << body;
+    EXPECT_EQ(got.notice(), "shared table: sent") << body;
+  }
+  // A long run's answer (a game every half minute of six hours) is read whole.
+  std::string many = R"({"run": "0123456789abcdef0123", "games": [)";
+  for (int n = 1; n <= 720; ++n) {
+    many += (n > 1 ? "," : "") + std::string(R"({"game": )") + std::to_string(n) +
+            R"(, "initials": "ABC", "score": 1234567, "level": 32767, "ticks": 123456, "rank": )" +
+            std::to_string(100000 + n) + "}";
+  }
+  table.answer({201, many + "]}"});
+  const TableAnswer longRun = submitReplay(table.url(), "0 key a\n");
+  EXPECT_EQ(longRun.outcome, TableAnswer::Outcome::Taken) << longRun.reason;
+  EXPECT_EQ(longRun.games.size(), 720u);
+  // A refusal whose reason is no text is still a refusal.
+  table.answer({400, R"({"error": 12})"});
+  EXPECT_EQ(submitReplay(table.url(), "0 key a\n").notice(),
+            "shared table: refused: the table answered 400");
 }
 
 class SenderTest : public ::testing::Test {
@@ -211,6 +278,21 @@ TEST_F(SenderTest, ARunNotTakenIsKeptAndSentOnTheNextStart) {
     ASSERT_TRUE(sender.waitIdle(60'000));
   }
   EXPECT_TRUE(UnsentRuns(unsent).paths().empty());
+}
+
+// A list of unsent runs that cannot be written (its folder is a file here) costs the next
+// start's resend, never this send.
+TEST_F(SenderTest, ARunIsSentWhenTheListCannotBeWritten) {
+  const std::string run = replay("2026-12-25_13-00-00.replay", "a run\n");
+  const std::string notAFolder = replay("not-a-folder", "");
+  FakeTable table;
+  {
+    SharedTableSender sender(table.url(), notAFolder + "/unsent", told);
+    sender.send(run);
+    ASSERT_TRUE(sender.waitIdle(60'000));
+  }
+  EXPECT_EQ(table.received(), std::vector<std::string>{"a run\n"});
+  EXPECT_EQ(notices(), std::vector<std::string>{"shared table: rank 7"});
 }
 
 // The window closing never waits for the table: the transfer in flight is given up and its run
