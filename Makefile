@@ -68,8 +68,13 @@ server: server-deps $(RELEASE_DIR)/build.ninja web
 	cmake -S . -B $(RELEASE_DIR) -DVORLIX_SERVER=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-$(TEST_DIR)/build.ninja: | test-deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON -DVORLIX_SERVER=ON
+# The developers' and CI's trees make every warning an error (VORLIX_WERROR); the release tree,
+# which `make run`, `make install` and `make deb` build, only shows them. Each tree is configured
+# again when this file changes, so its options here are the ones it has.
+$(TEST_DIR)/build.ninja: Makefile | test-deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON -DVORLIX_SERVER=ON \
+	  -DVORLIX_WERROR=ON
+	@touch $@
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -92,11 +97,12 @@ check: test-deps $(TEST_DIR)/build.ninja
 
 # The page: vorlix.html, .js and .wasm in build/web, and the unit tests built for wasm. Its
 # browser test compares the page with the pictures of the release build's vorlix-headless.
-$(WEB_DIR)/build.ninja: | deps web-deps
+$(WEB_DIR)/build.ninja: Makefile | deps web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
 	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless \
-	  -DVORLIX_MAKE_ICON_BIN=$(CURDIR)/$(RELEASE_DIR)/apps/vorlix-make-icon
+	  -DVORLIX_MAKE_ICON_BIN=$(CURDIR)/$(RELEASE_DIR)/apps/vorlix-make-icon -DVORLIX_WERROR=ON
+	@touch $@
 
 # The page's icons are drawn by the native build's icon maker.
 web: web-deps build $(WEB_DIR)/build.ninja
@@ -127,9 +133,10 @@ lint: $(TEST_DIR)/build.ninja $(WEB_DIR)/build.ninja
 	  || { grep -E -A3 'warning:|error:' $(WEB_DIR)/clang-tidy.log; exit 1; }
 	@echo "clang-format and clang-tidy: clean"
 
-$(BENCH_DIR)/build.ninja: | test-deps
+$(BENCH_DIR)/build.ninja: Makefile | test-deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON \
-	  -DVORLIX_SERVER=ON
+	  -DVORLIX_SERVER=ON -DVORLIX_WERROR=ON
+	@touch $@
 
 bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	$(call install_missing,$(BENCH_PACKAGES))
@@ -151,9 +158,10 @@ soak: test-deps $(BENCH_DIR)/build.ninja
 	$(BENCH_DIR)/bench/vorlix_soak --ticks 1000000 --expect-level 15
 	$(BENCH_DIR)/bench/vorlix_save_soak --rounds 500
 
-$(FUZZ_DIR)/build.ninja: | test-deps
+$(FUZZ_DIR)/build.ninja: Makefile | test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVORLIX_TESTS=OFF -DVORLIX_SDL=OFF -DVORLIX_FUZZ=ON -DVORLIX_SERVER=ON
+	  -DVORLIX_TESTS=OFF -DVORLIX_SDL=OFF -DVORLIX_FUZZ=ON -DVORLIX_SERVER=ON -DVORLIX_WERROR=ON
+	@touch $@
 
 fuzz: test-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
