@@ -19,6 +19,7 @@ JOBS ?= $(shell nproc)
 
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+PACKAGER_DIR := build/packager
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 WEB_DIR := build/web
@@ -76,16 +77,33 @@ $(TEST_DIR)/build.ninja: Makefile | test-deps
 	  -DVORLIX_WERROR=ON
 	@touch $@
 
+# The tree a Debian package would build: dh's way, with dpkg-buildflags' flags (the hardening
+# among them) in the environment and CMAKE_BUILD_TYPE None, so they are all it gets. CMake reads
+# no CPPFLAGS, so dh hands them over in CXXFLAGS, and so does this. The tests are on, and every
+# warning an error: _FORTIFY_SOURCE at -O2 warns of what the Debug tree never sees.
+$(PACKAGER_DIR)/build.ninja: Makefile | test-deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=None -DVORLIX_TESTS=ON -DVORLIX_SERVER=ON \
+	  -DVORLIX_WERROR=ON
+	@touch $@
+
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Everything: every label of the test build, the page's checks, then the house rules. A check
-# that skips fails here unless tests/skips-allowed.txt names it.
-test: test-deps build $(TEST_DIR)/build.ninja web
+# Everything: every label of the test build, the fast checks of the packager's build, the page's
+# checks, then the house rules. A check that skips fails here unless tests/skips-allowed.txt
+# names it.
+test: test-deps build $(TEST_DIR)/build.ninja $(PACKAGER_DIR)/build.ninja web
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
 	  --output-junit $(CURDIR)/$(TEST_DIR)/results.xml
 	bash tests/check_skips.sh $(TEST_DIR)/results.xml
+	cmake --build $(PACKAGER_DIR) -j $(JOBS)
+	cd $(PACKAGER_DIR) && ctest --output-on-failure -j $(JOBS) -L fast \
+	  --output-junit $(CURDIR)/$(PACKAGER_DIR)/results.xml
+	bash tests/check_skips.sh $(PACKAGER_DIR)/results.xml
 	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory lint
 
