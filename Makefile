@@ -19,6 +19,7 @@ JOBS ?= $(shell nproc)
 
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+PACKAGER_DIR := build/packager
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 WEB_DIR := build/web
@@ -68,19 +69,41 @@ server: server-deps $(RELEASE_DIR)/build.ninja web
 	cmake -S . -B $(RELEASE_DIR) -DVORLIX_SERVER=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-$(TEST_DIR)/build.ninja: | test-deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON -DVORLIX_SERVER=ON
+# The developers' and CI's trees make every warning an error (VORLIX_WERROR); the release tree,
+# which `make run`, `make install` and `make deb` build, only shows them. Each tree is configured
+# again when this file changes, so its options here are the ones it has.
+$(TEST_DIR)/build.ninja: Makefile | test-deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON -DVORLIX_SERVER=ON \
+	  -DVORLIX_WERROR=ON
+	@touch $@
+
+# The tree a Debian package would build: dh's way, with dpkg-buildflags' flags (the hardening
+# among them) in the environment and CMAKE_BUILD_TYPE None, so they are all it gets. CMake reads
+# no CPPFLAGS, so dh hands them over in CXXFLAGS, and so does this. The tests are on, and every
+# warning an error: _FORTIFY_SOURCE at -O2 warns of what the Debug tree never sees.
+$(PACKAGER_DIR)/build.ninja: Makefile | test-deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=None -DVORLIX_TESTS=ON -DVORLIX_SERVER=ON \
+	  -DVORLIX_WERROR=ON
+	@touch $@
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Everything: every label of the test build, the page's checks, then the house rules. A check
-# that skips fails here unless tests/skips-allowed.txt names it.
-test: test-deps build $(TEST_DIR)/build.ninja web
+# Everything: every label of the test build, the fast checks of the packager's build, the page's
+# checks, then the house rules. A check that skips fails here unless tests/skips-allowed.txt
+# names it.
+test: test-deps build $(TEST_DIR)/build.ninja $(PACKAGER_DIR)/build.ninja web
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
 	  --output-junit $(CURDIR)/$(TEST_DIR)/results.xml
 	bash tests/check_skips.sh $(TEST_DIR)/results.xml
+	cmake --build $(PACKAGER_DIR) -j $(JOBS)
+	cd $(PACKAGER_DIR) && ctest --output-on-failure -j $(JOBS) -L fast \
+	  --output-junit $(CURDIR)/$(PACKAGER_DIR)/results.xml
+	bash tests/check_skips.sh $(PACKAGER_DIR)/results.xml
 	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory lint
 
@@ -92,11 +115,12 @@ check: test-deps $(TEST_DIR)/build.ninja
 
 # The page: vorlix.html, .js and .wasm in build/web, and the unit tests built for wasm. Its
 # browser test compares the page with the pictures of the release build's vorlix-headless.
-$(WEB_DIR)/build.ninja: | deps web-deps
+$(WEB_DIR)/build.ninja: Makefile | deps web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
 	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless \
-	  -DVORLIX_MAKE_ICON_BIN=$(CURDIR)/$(RELEASE_DIR)/apps/vorlix-make-icon
+	  -DVORLIX_MAKE_ICON_BIN=$(CURDIR)/$(RELEASE_DIR)/apps/vorlix-make-icon -DVORLIX_WERROR=ON
+	@touch $@
 
 # The page's icons are drawn by the native build's icon maker.
 web: web-deps build $(WEB_DIR)/build.ninja
@@ -127,9 +151,10 @@ lint: $(TEST_DIR)/build.ninja $(WEB_DIR)/build.ninja
 	  || { grep -E -A3 'warning:|error:' $(WEB_DIR)/clang-tidy.log; exit 1; }
 	@echo "clang-format and clang-tidy: clean"
 
-$(BENCH_DIR)/build.ninja: | test-deps
+$(BENCH_DIR)/build.ninja: Makefile | test-deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON \
-	  -DVORLIX_SERVER=ON
+	  -DVORLIX_SERVER=ON -DVORLIX_WERROR=ON
+	@touch $@
 
 bench: test-deps web-deps $(BENCH_DIR)/build.ninja
 	$(call install_missing,$(BENCH_PACKAGES))
@@ -151,9 +176,10 @@ soak: test-deps $(BENCH_DIR)/build.ninja
 	$(BENCH_DIR)/bench/vorlix_soak --ticks 1000000 --expect-level 15
 	$(BENCH_DIR)/bench/vorlix_save_soak --rounds 500
 
-$(FUZZ_DIR)/build.ninja: | test-deps
+$(FUZZ_DIR)/build.ninja: Makefile | test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVORLIX_TESTS=OFF -DVORLIX_SDL=OFF -DVORLIX_FUZZ=ON -DVORLIX_SERVER=ON
+	  -DVORLIX_TESTS=OFF -DVORLIX_SDL=OFF -DVORLIX_FUZZ=ON -DVORLIX_SERVER=ON -DVORLIX_WERROR=ON
+	@touch $@
 
 fuzz: test-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS)

@@ -385,7 +385,9 @@ TEST_F(FilesTest, ASaveWaitsForTheLockAndGivesUpInTime) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     holdLock();
-    ::write(ready[1], "x", 1);
+    if (::write(ready[1], "x", 1) != 1) {
+      ::_exit(1);
+    }
     ::usleep(300000);
     ::_exit(0);
   }

@@ -47,7 +47,8 @@ struct Heard {
 inline Heard heard(const std::vector<std::int16_t>& wave, std::size_t from = 0,
                    std::size_t to = std::size_t(-1)) {
   Heard h;
-  for (std::size_t i = from; i < std::min(to, wave.size()); ++i) {
+  const std::size_t end = std::min(to, wave.size());
+  for (std::size_t i = from; i < end; ++i) {
     if (wave[i] != 0) {
       h.first = h.first < 0 ? static_cast<long>(i) : h.first;
       h.last = static_cast<long>(i);

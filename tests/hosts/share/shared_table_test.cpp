@@ -110,7 +110,7 @@ TEST(SubmitReplay, EachAnswerOfTheTableIsTakenRefusedOrLater) {
   struct Case {
     FakeTable::Answer answer;
     Outcome outcome;
-    std::string notice;
+    const char* notice;
   };
   for (const Case& c : {
            Case{{201, kTaken}, Outcome::Taken, "shared table: rank 7"},
