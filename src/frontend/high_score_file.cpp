@@ -78,17 +78,18 @@ HighScoreRecords readRecords(Platform& p, int number, HighScoreTable& table) {
   return read;
 }
 
-// The file as it stands now, read into `table` by the rules of the sign-in. No file at all is
-// an empty one: nobody has written a result into it.
-HighScoreRecords readBack(Platform& p, const std::string& name, HighScoreTable& table) {
+// The file as it stands now, opened as `number` and read into `table` by the rules of the
+// sign-in. No file at all is an empty one: nobody has written a result into it.
+HighScoreRecords readTable(Platform& p, int number, const std::string& name,
+                           HighScoreTable& table) {
   try {
-    p.openFile(kReadBackNumber, name, FileMode::Input);
+    p.openFile(number, name, FileMode::Input);
   } catch (const FileError& e) {
     HighScoreRecords none;
     none.whole = std::string(e.what()) == "File not found";
     return none;
   }
-  return readRecords(p, kReadBackNumber, table);
+  return readRecords(p, number, table);
 }
 
 // This game's result put into a table read from the file: the player's row (the last with
@@ -122,17 +123,17 @@ void loadHighScores(Game& g) {
   Platform& p = g.platform;
   FrontEndState& fe = g.frontEnd;
   const std::string& name = g.constants.hiScoreFileName;
-  HighScoreRecords read;
-  read.whole = false;
   try {
     // Opening for random access creates the file when it is missing and leaves it alone
     // otherwise.
     p.openFile(kFileNumber, name, FileMode::Random);
     p.closeFiles();
-    p.openFile(kFileNumber, name, FileMode::Input);
-    read = readRecords(p, kFileNumber, fe.highScores);
   } catch (const FileError&) {
   }
+  closeQuietly(p);
+  // A file that is not there, even one that could not be made, is an empty table as at a first
+  // sign-in: the player takes a row, and their result is saved, or the save says why not.
+  const HighScoreRecords read = readTable(p, kFileNumber, name, fe.highScores);
   closeQuietly(p);
   if (read.whole && !anyRecordHolds(read, fe.playerInitials)) {
     HighScoreEntry& last = fe.highScores.rows[HighScoreTable::kRows - 1];
@@ -154,7 +155,7 @@ void saveHighScores(Game& g) {
     // done, and this one waits for theirs.
     p.openFile(kFileNumber, name, FileMode::Output);
     HighScoreTable merged = fe.highScores;
-    const bool othersWrote = readBack(p, name, merged) != fe.fileAsKnown;
+    const bool othersWrote = readTable(p, kReadBackNumber, name, merged) != fe.fileAsKnown;
     if (othersWrote) {
       putOwnResult(g, merged);
     }

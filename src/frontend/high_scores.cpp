@@ -94,9 +94,16 @@ void recordGameResult(Game& g) {
   if (own.score >= score) {
     return;
   }
+  // Row 0 as last shown, the player's own old best included.
+  const bool allTimeHigh = row(g, 0).score < score;
+  // The result is saved before it is announced: a save takes no game time, so the game looks
+  // and sounds the same, and a program ended during the fanfare has kept what it announced.
+  own.score = score;
+  own.level = g.flow.level;
+  saveHighScores(g);
   clearMessageRow(g);
   p.printText("PERSONAL HIGH!", false);
-  if (row(g, 0).score < score) {
+  if (allTimeHigh) {
     p.printText("  ALL TIME HIGH!", false);
   }
   p.playMusic("MF");
@@ -104,9 +111,6 @@ void recordGameResult(Game& g) {
     p.playTone(150, 1);
     p.playTone(500, 3);
   }
-  own.score = score;
-  own.level = g.flow.level;
-  saveHighScores(g);
 }
 
 }  // namespace vorlix

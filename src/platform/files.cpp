@@ -75,6 +75,30 @@ const char* replaceErrorMessage(const FileReplacement::Failure& failure) {
              : errorMessage(failure.error, "Path/File access error");
 }
 
+// A lock that stops every save, as its failure names it: the lock and what stands in its
+// place instead of a plain file ("Path/File access error" when the lock is none of these).
+[[noreturn]] void failOnLock(const std::string& lockPath) {
+  struct stat info {};
+  const char* what = nullptr;
+  if (::lstat(lockPath.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      what = " is a folder";
+    } else if (S_ISFIFO(info.st_mode)) {
+      what = " is a named pipe";
+    } else if (S_ISSOCK(info.st_mode)) {
+      what = " is a socket";
+    } else if (S_ISLNK(info.st_mode)) {
+      what = " is a link";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+      what = " is a device";
+    }
+  }
+  if (what == nullptr) {
+    fail("Path/File access error");
+  }
+  throw FileError(lockPath.substr(lockPath.find_last_of('/') + 1) + what);
+}
+
 bool isPlainFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -363,10 +387,10 @@ void Platform::OpenFile::takeLockFile(std::chrono::steady_clock::time_point dead
       if (isRefusal(errno)) {
         return;  // a folder the game may not write in: the file itself is locked, if written
       }
-      fail("Path/File access error");
+      failOnLock(name);
     }
     if (!isPlainFile(lockFd)) {
-      fail("Path/File access error");
+      failOnLock(name);
     }
     if (!lockBefore(lockFd, deadline)) {
       fail(kLockedMessage);

@@ -11,13 +11,13 @@ cd "$work"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# run FAULTS SCRIPT: the runner in ./game with the faults, its stderr in errors.txt. A hang is
-# cut short by the timeout and fails the check.
+# run FAULTS SCRIPT [FOLDER]: the runner in FOLDER (./game) with the faults, its stderr in
+# errors.txt. A hang is cut short by the timeout and fails the check.
 run() {
   local rc=0
   LD_PRELOAD="$VORLIX_FAULT_SHIM" VORLIX_FAULTS="$1" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-    timeout 60 "$VORLIX_HEADLESS" --dir game "$2" 2>errors.txt || rc=$?
+    timeout 60 "$VORLIX_HEADLESS" --dir "${3:-game}" "$2" 2>errors.txt || rc=$?
   [ "$rc" -eq 0 ] || { cat errors.txt; fail "the runner exited $rc with faults $1"; }
 }
 # json_field FILE EXPRESSION: a value of the state, by a Python expression on `s`.
@@ -87,5 +87,53 @@ expected=$(printf '"ME ",0,1\r\n'; for _ in $(seq 9); do printf '"",-1,0\r\n'; d
   fail "the table written in place is wrong: $(od -c game/VORLIX.HS)"
 [ "$(ls game)" = "VORLIX.HS" ] || fail "a save in place left $(ls game) behind"
 rm -rf game
+
+# ---------------------------------------------------------------- a table that cannot be made
+# With no table and none to be made, the sign-in starts from an empty one: the game's 50 points
+# are a personal high, kept in the table for the session, and the save that fails says why.
+cat >fifty.txt <<'SCRIPT'
+1000 text ABC
+1000 key Enter
+2000 key p
+3000 key Right
+3100 key Down
+4700 key Left
+5800 key Up
+30000 key x
+60000 key x
+200000 json fifty.json
+200000 key q
+SCRIPT
+# check_uncreated FOLDER FAULTS REASON WHAT: the game in FOLDER, which holds no table.
+check_uncreated() {
+  run "$2" fifty.txt "$1"
+  [ "$(cat errors.txt)" = "vorlix: the high-score table was not saved: $3" ] ||
+    fail "$4: standard error says '$(cat errors.txt)'"
+  [ "$(json_field fifty.json '(s["highScores"][0]["initials"], int(s["highScores"][0]["score"]))')" = "('ABC', 50)" ] ||
+    fail "$4: the game's 50 points are not in the table: $(json_field fifty.json 's["highScores"][0]')"
+}
+# A folder the game may not write in (as for a user without the right to it).
+mkdir game
+check_uncreated game "open:VORLIX.HS:EACCES,open:VORLIX.HS.tmp:EACCES,open:VORLIX.HS.lock:EACCES" \
+  "Permission denied" "a read-only folder"
+[ -z "$(ls game)" ] || fail "a read-only folder: $(ls game) was made"
+rm -rf game
+# A link in the table's place that leads nowhere stays as it was.
+mkdir game
+ln -s nowhere/VORLIX.HS game/VORLIX.HS
+check_uncreated game "" "Path/File access error" "a dangling link"
+[ "$(readlink game/VORLIX.HS)" = nowhere/VORLIX.HS ] && [ "$(ls game)" = VORLIX.HS ] ||
+  fail "a dangling link: the folder now holds $(ls -l game)"
+rm -rf game
+# A folder whose path is too long for the table's name behind it.
+for length in 4086 4095; do
+  folder=long
+  while [ $((${#folder} + 201)) -le "$length" ]; do folder+=/$(printf 'd%.0s' $(seq 200)); done
+  folder+=/$(printf 'e%.0s' $(seq $((length - ${#folder} - 1))))
+  mkdir -p "$folder"
+  [ ${#folder} -eq "$length" ] || fail "the long folder is ${#folder} characters, not $length"
+  check_uncreated "$folder" "" "Path/File access error" "a folder path of $length characters"
+  rm -rf long
+done
 
 echo "high-score faults: ok"

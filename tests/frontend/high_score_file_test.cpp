@@ -297,15 +297,22 @@ TEST_F(HighScoreFileTest, AReadOnlyDirectoryHasItsFileWrittenInPlace) {
   EXPECT_EQ(dirEntries(), std::set<std::string>{"VORLIX.HS"});
   EXPECT_EQ(host.saveOutcomes(), std::vector<std::string>{""});
 
-  // With no file there, none can be made: the sign-in reads nothing and places nobody.
+  // With no file there, none can be made: the sign-in starts from an empty table and places
+  // the player, whose save then says why it failed.
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
   std::filesystem::remove(hsPath());
   std::filesystem::permissions(
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   setRows(oldRows());
   signInAs("ME ");
-  expectRows(oldRows());
-  EXPECT_TRUE(fe().playerUnplaced);
+  std::vector<HighScoreEntry> placed = oldRows();
+  placed[9].initials = "ME ";
+  placed[9].score = 0;
+  expectRows(placed);
+  EXPECT_FALSE(fe().playerUnplaced);
+  saveHighScores(g());
+  EXPECT_EQ(host.saveOutcomes().back(), "Permission denied");
+  EXPECT_TRUE(dirEntries().empty());
 }
 
 // Games in one folder, each with its own player, as two windows side by side would be.

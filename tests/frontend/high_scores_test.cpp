@@ -187,6 +187,17 @@ TEST_F(RecordGameResultTest, FanfareInTheForegroundAfterTheMessages) {
   EXPECT_NEAR(tones[0].durationMicros, 1e6 / 18.2, 1000);
 }
 
+// The window closed during the fanfare ends the program at its next wait: what was announced is
+// in the file by then.
+TEST_F(RecordGameResultTest, AProgramEndedDuringTheFanfareHasSavedTheAnnouncedResult) {
+  struct ProgramEnded {};
+  host.scheduleAction(host.nowMicros() + 1, [] { throw ProgramEnded{}; });
+  EXPECT_THROW(endGame({{"ME ", 10, 1}}, "ME ", 60, 2), ProgramEnded);
+  EXPECT_EQ(message(), "PERSONAL HIGH!  ALL TIME HIGH!");
+  EXPECT_LT(p().toneLog().size(), 8U);
+  EXPECT_EQ(readHs().substr(0, 12), "\"ME \",60,2\r\n");
+}
+
 TEST_F(RecordGameResultTest, KeysPressedDuringTheGameAreDiscarded) {
   p().keyboard().push(testing::charKey('x'));
   p().keyboard().push(testing::kEnter);

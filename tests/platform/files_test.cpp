@@ -3,13 +3,16 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -407,6 +410,49 @@ TEST_F(FilesTest, ASaveWaitsForTheLockAndGivesUpInTime) {
   ::close(held);
   EXPECT_EQ(saveSmallTable(*platform, "NEW"), "");
   EXPECT_EQ(entries(), std::vector<std::string>{"VORLIX.HS"});
+}
+#endif
+
+// Something other than a plain file in the lock's place stops every save; the failure names the
+// lock and says what it is, and leaves the table and the thing in its place as they were.
+// Not in the page's build: the browser's file system has no pipes, sockets or links.
+#ifndef __EMSCRIPTEN__
+TEST_F(FilesTest, ALockThatIsNoPlainFileIsNamedInTheFailure) {
+  const std::string lock = path("VORLIX.HS.lock").string();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    fs::file_type type;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"folder", [&] { fs::create_directory(lock); }, fs::file_type::directory,
+       "VORLIX.HS.lock is a folder"},
+      {"named pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }, fs::file_type::fifo,
+       "VORLIX.HS.lock is a named pipe"},
+      {"socket",
+       [&] {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(lock.size(), sizeof address.sun_path);
+         lock.copy(address.sun_path, lock.size());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       fs::file_type::socket, "VORLIX.HS.lock is a socket"},
+      {"link", [&] { fs::create_symlink("VORLIX.HS", lock); }, fs::file_type::symlink,
+       "VORLIX.HS.lock is a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(exampleFile());
+    c.make();
+    EXPECT_EQ(saveSmallTable(*platform, "NEW"), c.failure);
+    EXPECT_EQ(get(), exampleFile());
+    EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
+    fs::remove(lock);
+  }
 }
 #endif
 
