@@ -54,6 +54,21 @@ int hexDigit(char c) {
   return -1;
 }
 
+// A relative path with no ".." among its parts.
+bool staysInside(std::string_view path) {
+  if (path.front() == '/') {
+    return false;
+  }
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    if (path.substr(0, slash) == "..") {
+      return false;
+    }
+    path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+  }
+  return true;
+}
+
 // Reads the script line by line; each action's arguments by a routine of its own.
 class ScriptReader {
  public:
@@ -125,6 +140,11 @@ class ScriptReader {
       event.path = std::string(trimmed(rest));
       if (event.path.empty()) {
         error = std::string(action) + " needs a file path";
+      } else if (!staysInside(event.path)) {
+        // A script or a replay from someone else writes nowhere but below the folder it is
+        // run from.
+        error = std::string(action) + " path " + shownText(event.path) +
+                " must be relative and stay inside the folder the run started in (no /, no ..)";
       }
     } else if (action == "end") {
       event.action = ScriptEvent::Action::End;

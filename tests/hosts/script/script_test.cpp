@@ -89,6 +89,26 @@ TEST(ParseScript, NamesTheBadLineAndWhatIsWrong) {
   }
 }
 
+// A snapshot goes below the folder the run started in, never elsewhere: a replay from someone
+// else must not write over their files.
+TEST(ParseScript, SnapshotPathsStayInsideTheStartFolder) {
+  for (const char* path : {"a.png", "shots/a.png", "./a.json", "..a/b..", "a/...", "x/.../y"}) {
+    const auto parsed = parseScript(std::string("0 png ") + path + "\n0 json " + path + "\n");
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << path;
+    EXPECT_EQ(std::get<Script>(parsed).events[1].path, path);
+  }
+  for (const char* path : {"/tmp/a.png", "/", "..", "../a.json", "a/../../b", "a/..", "a//../b"}) {
+    for (const char* action : {"png", "json"}) {
+      const auto parsed =
+          parseScript(std::string("0 key a\n9 ") + action + " " + path + "\n10 end\n");
+      ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << action << " " << path;
+      const ScriptError& error = std::get<ScriptError>(parsed);
+      EXPECT_EQ(error.line, 2) << path;
+      EXPECT_NE(error.message.find("must be relative"), std::string::npos) << error.message;
+    }
+  }
+}
+
 // A replay's first lines: the options the run was made with and the table it started from.
 TEST(ParseScript, ReadsTheOptionsLineAndTheStartingTable) {
   const auto parsed = parseScript(
