@@ -141,6 +141,30 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
   EXPECT_TRUE(fs::exists(recorder.path()));
 }
 
+// Runs go oldest first: by the second they started, then by their number within it (none is
+// the first, then -2, -3, ... -10), never by the names' text.
+TEST_F(ReplayRecorderTest, RunsOfOneSecondGoInTheOrderTheyStarted) {
+  fs::create_directories(folder);
+  const std::string second = "2026-01-01_00-00-00";
+  std::ofstream(folder / "2025-12-31_23-59-59-7.replay");
+  std::ofstream(folder / (second + ".replay"));
+  for (int n = 2; n <= 102; ++n) {
+    std::ofstream(folder / (second + "-" + std::to_string(n) + ".replay"));
+  }
+  ReplayRecorder recorder(start(), tell);
+  recorder.keysEntered(100, {Key{'a', 0}});
+  for (const std::string& gone : {std::string("2025-12-31_23-59-59-7.replay"), second + ".replay",
+                                  second + "-2.replay", second + "-3.replay"}) {
+    EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+  }
+  for (const std::string& kept : {second + "-4.replay", second + "-10.replay",
+                                  second + "-100.replay", second + "-102.replay"}) {
+    EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+            ReplayRecorder::kKeptRuns);
+}
+
 TEST_F(ReplayRecorderTest, TwoRunsStartedInOneSecondKeepBothReplays) {
   ReplayRecorder first(start(), tell);
   ReplayRecorder second(start(), tell);
