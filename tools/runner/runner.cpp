@@ -71,12 +71,15 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "vorlix-headless: " << *problem << '\n';
     return 2;
   }
-  auto script = parseScript(text);
+  auto script = parseScript(text, LastLine::MayBeTorn);
   if (const auto* error = std::get_if<ScriptError>(&script)) {
     err << "vorlix-headless: " << error->message << '\n';
     return 2;
   }
   const Script& events = std::get<Script>(script);
+  if (events.tornLine != 0) {
+    err << "vorlix-headless: " << tornLineNote(events.tornLine) << '\n';
+  }
   // The script's own options stand before the command line's, so the command line wins.
   if (!events.options.empty()) {
     const auto own = parseRunnerOptions(events.options, false);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "hosts/script/text.h"
@@ -167,6 +168,7 @@ bool ReplayRecorder::begin() {
     path_.clear();
     return false;
   }
+  headerSize_ = header_.size();
   pending_ = std::move(header_) + pending_;
   writePending();
   return fd_ >= 0;
@@ -215,8 +217,27 @@ void ReplayRecorder::writePending() {
     return;
   }
   ++writes_;
-  if (!writeAll(fd_, pending_)) {
-    fail("cannot write " + path_ + ": " + errorText(errno));
+  std::size_t written = 0;
+  if (writeAll(fd_, pending_, &written)) {
+    size_ += pending_.size();
+  } else {
+    const int error = errno;
+    // Only whole lines stay: what a full disk cut off in the middle of a line goes.
+    const std::size_t lastEnd = pending_.rfind('\n', written == 0 ? 0 : written - 1);
+    if (written > 0 && lastEnd != std::string::npos) {
+      size_ += lastEnd + 1;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+      size_ = std::numeric_limits<std::size_t>::max();  // whatever is there is the replay
+    }
+    // A file that holds no key is no replay.
+    if (size_ <= headerSize_) {
+      ::unlink(path_.c_str());
+    }
+    fail("cannot write " + path_ + ": " + errorText(error));
+    if (size_ <= headerSize_) {
+      path_.clear();
+    }
   }
   pending_.clear();
 }

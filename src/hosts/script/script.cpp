@@ -72,7 +72,7 @@ bool staysInside(std::string_view path) {
 // Reads the script line by line; each action's arguments by a routine of its own.
 class ScriptReader {
  public:
-  explicit ScriptReader(std::string_view text) : text_(text) {}
+  ScriptReader(std::string_view text, LastLine last) : text_(text), last_(last) {}
 
   std::variant<Script, ScriptError> read() {
     while (pos_ < text_.size()) {
@@ -92,6 +92,11 @@ class ScriptReader {
         continue;
       }
       if (std::optional<std::string> error = readEvent(rest)) {
+        if (last_ == LastLine::MayBeTorn && pos_ > text_.size()) {
+          // The last line, with no line end: the writing stopped in the middle of it.
+          script_.tornLine = lineNumber_;
+          break;
+        }
         return ScriptError{lineNumber_,
                            "script line " + std::to_string(lineNumber_) + ": " + *error};
       }
@@ -220,6 +225,7 @@ class ScriptReader {
   }
 
   std::string_view text_;
+  LastLine last_;
   std::size_t pos_ = 0;
   int lineNumber_ = 0;
   std::int64_t lastTime_ = 0;
@@ -324,8 +330,13 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
   return std::nullopt;
 }
 
-std::variant<Script, ScriptError> parseScript(std::string_view text) {
-  return ScriptReader(text).read();
+std::variant<Script, ScriptError> parseScript(std::string_view text, LastLine last) {
+  return ScriptReader(text, last).read();
+}
+
+std::string tornLineNote(int line) {
+  return "script line " + std::to_string(line) +
+         " has no line end and does not read: taken as cut off, the script ends before it";
 }
 
 std::optional<std::string> putStartingScores(const StartingScores& scores,

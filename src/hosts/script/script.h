@@ -38,6 +38,10 @@ struct Script {
   std::vector<std::string> options;
   std::optional<StartingScores> scores;
   std::vector<ScriptEvent> events;
+  // The last line, when it has no line end and does not read as a line and was read as
+  // LastLine::MayBeTorn: cut off where the writing stopped (a full disk, a kill), so the script
+  // ends before it. 0 when there is none.
+  int tornLine = 0;
 };
 
 struct ScriptError {
@@ -50,8 +54,19 @@ struct ScriptError {
 // ends) must not eat the memory. The message when it cannot be read.
 std::optional<std::string> readScriptFile(const std::string& path, std::string& text);
 
-// Reads a whole script. The first bad line makes it an error naming that line.
-std::variant<Script, ScriptError> parseScript(std::string_view text);
+// What a last line with no line end that does not read as a line is taken for.
+enum class LastLine {
+  Checked,    // a bad line like any other
+  MayBeTorn,  // cut off where the writing stopped: the script ends before it (Script::tornLine)
+};
+
+// Reads a whole script. The first bad line makes it an error naming that line. A last line with
+// no line end that reads is read as any other.
+std::variant<Script, ScriptError> parseScript(std::string_view text,
+                                              LastLine last = LastLine::Checked);
+
+// What a run tells of a script's torn last line (Script::tornLine).
+std::string tornLineNote(int line);
 
 // Puts VORLIX.HS in `directory` as a script's `scores` line says it was at the start (none:
 // the file is removed); the message when it cannot.

@@ -179,6 +179,22 @@ TEST(CommandLine, AReplayThatCannotBeWatchedIsOneLineOfTheWindowsOwn) {
   }
 }
 
+// A replay whose last line was cut off (a full disk, a kill) is watched up to there.
+TEST(CommandLine, AReplayCutOffInItsLastLineIsWatchedUpToThere) {
+  Scratch home;
+  const Environment env = environment({{"HOME", home.path().string()}});
+  writeFile(home.path() / "torn.replay",
+            "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n0 scores -\n"
+            "500 key a\n1924 key ");
+  const Outcome outcome = launch({"--replay", (home.path() / "torn.replay").string()}, env);
+  ASSERT_TRUE(outcome.result.launch) << outcome.err;
+  ASSERT_TRUE(outcome.result.launch->replay);
+  EXPECT_EQ(outcome.result.launch->replay->script.events.size(), 1u);
+  EXPECT_EQ(outcome.err,
+            "vorlix: --replay: script line 4 has no line end and does not read: taken as cut "
+            "off, the script ends before it\n");
+}
+
 TEST(CommandLine, AWindowLargerThanTheScreenIsFittedToIt) {
   EXPECT_FALSE(fitWindowToScreen({1920, 1080}, 1920, 1080));
   EXPECT_FALSE(fitWindowToScreen({160, 120}, 1920, 1080));

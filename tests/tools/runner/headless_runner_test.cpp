@@ -169,6 +169,23 @@ TEST_F(HeadlessRunnerTest, AScriptWritesNowhereButWhereItIsRun) {
   }
 }
 
+// A replay cut off in the middle of its last line (a full disk, a kill) plays up to there, and
+// the runner says where it stopped reading.
+TEST_F(HeadlessRunnerTest, AReplayCutOffInItsLastLinePlaysUpToThere) {
+  fs::create_directory(dir / "game");
+  const std::string replay =
+      "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n0 scores -\n500 text ABC\n"
+      "500 key Enter\n1500 json menu.json\n";
+  for (const char* torn : {"1924 key ", "1924 key Ent", "19"}) {
+    write(dir / "r.replay", replay + torn);
+    ASSERT_EQ(run(dir, "--dir game r.replay"), 0) << torn << ": " << errors;
+    EXPECT_EQ(nlohmann::json::parse(read(dir / "menu.json"))["playerInitials"], "ABC");
+    EXPECT_EQ(errors,
+              "vorlix-headless: script line 6 has no line end and does not read: taken as cut "
+              "off, the script ends before it\n");
+  }
+}
+
 // A named pipe in the table's place is not opened (nobody would ever read it): the table a
 // script starts from takes its place.
 TEST_F(HeadlessRunnerTest, AStartingTableReplacesANamedPipeWithoutWaiting) {
