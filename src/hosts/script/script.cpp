@@ -75,6 +75,7 @@ class ScriptReader {
   ScriptReader(std::string_view text, LastLine last) : text_(text), last_(last) {}
 
   std::variant<Script, ScriptError> read() {
+    script_.events.reserve(eventLinesAtMost());
     while (pos_ < text_.size()) {
       std::string_view line = nextLine();
       if (lineNumber_ == 1 && line.starts_with(kOptionsMark)) {
@@ -105,6 +106,23 @@ class ScriptReader {
   }
 
  private:
+  // As many events as the script can hold: its lines that are neither blank nor comments. The
+  // room for them is taken at once, so that it is never taken twice while the events move.
+  std::size_t eventLinesAtMost() const {
+    std::size_t lines = 0;
+    bool lineStart = true;
+    for (const char c : text_) {
+      if (lineStart && !isBlank(c)) {
+        lines += c != '\n' && c != '\r' && c != '#' ? 1 : 0;
+        lineStart = false;
+      }
+      if (c == '\n') {
+        lineStart = true;
+      }
+    }
+    return lines;
+  }
+
   std::string_view nextLine() {
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos) {
@@ -142,13 +160,14 @@ class ScriptReader {
       error = readText(rest, event);
     } else if (action == "png" || action == "json") {
       event.action = action == "png" ? ScriptEvent::Action::Png : ScriptEvent::Action::Json;
-      event.path = std::string(trimmed(rest));
-      if (event.path.empty()) {
+      const std::string_view path = trimmed(rest);
+      event.path = path;
+      if (path.empty()) {
         error = std::string(action) + " needs a file path";
-      } else if (!staysInside(event.path)) {
+      } else if (!staysInside(path)) {
         // A script or a replay from someone else writes nowhere but below the folder it is
         // run from.
-        error = std::string(action) + " path " + shownText(event.path) +
+        error = std::string(action) + " path " + shownText(path) +
                 " must be relative and stay inside the folder the run started in (no /, no ..)";
       }
     } else if (action == "end") {

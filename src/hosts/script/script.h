@@ -5,25 +5,52 @@
 // window writes every run it plays as one (its replay).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/key_list.h"
 
 namespace vorlix {
 
 // One line of a script: at `timeMs` virtual milliseconds, keys go into the keyboard, a
 // snapshot is taken or the run ends.
+// The file a snapshot goes to. Few events have one: it is kept apart, and an event without
+// one pays only for the pointer.
+class SnapshotPath {
+ public:
+  SnapshotPath() = default;
+  SnapshotPath(std::string_view path)  // NOLINT(google-explicit-constructor): as the text
+      : text_(path.empty() ? nullptr : std::make_unique<std::string>(path)) {}
+  SnapshotPath(const SnapshotPath& other) : SnapshotPath(other.view()) {}
+  SnapshotPath& operator=(const SnapshotPath& other) {
+    text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  SnapshotPath(SnapshotPath&&) noexcept = default;
+  SnapshotPath& operator=(SnapshotPath&&) noexcept = default;
+  ~SnapshotPath() = default;
+
+  std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  std::string str() const { return std::string(view()); }
+  bool empty() const { return !text_; }
+  friend bool operator==(const SnapshotPath& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
+// A script holds millions of them: the keys are kept in place, and the fields packed.
 struct ScriptEvent {
-  enum class Action { Keys, Png, Json, End };
+  enum class Action : std::uint8_t { Keys, Png, Json, End };
   std::int64_t timeMs = 0;
+  KeyList keys;       // Keys
+  SnapshotPath path;  // Png, Json
+  int line = 0;       // where it stands in the script, counting from 1
   Action action = Action::Keys;
-  std::vector<Key> keys;  // Keys
-  std::string path;       // Png, Json
-  int line = 0;           // where it stands in the script, counting from 1
 };
 
 // What the high-score file holds when a run starts (a `scores` line at time 0).
