@@ -23,9 +23,8 @@ class KeyList {
 
   KeyList() = default;
   KeyList(std::initializer_list<Key> keys) { assign(keys.begin(), keys.size()); }
-  KeyList(const std::vector<Key>& keys) {
-    assign(keys.data(), keys.size());
-  }  // NOLINT: as a vector
+  // From and to a vector, as the keys of a moment were held before.
+  KeyList(const std::vector<Key>& keys) { assign(keys.data(), keys.size()); }
   KeyList(const KeyList& other) { assign(other.data(), other.size()); }
   KeyList(KeyList&& other) noexcept : size_(other.size_), place_(other.place_) { other.size_ = 0; }
   KeyList& operator=(const KeyList& other) {
@@ -65,7 +64,7 @@ class KeyList {
   const Key* end() const { return data() + size_; }
   const Key& operator[](std::size_t i) const { return data()[i]; }
 
-  operator std::vector<Key>() const { return {begin(), end()}; }  // NOLINT: as a vector
+  operator std::vector<Key>() const { return {begin(), end()}; }
 
   friend bool operator==(const KeyList& a, const KeyList& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -99,12 +98,13 @@ class KeyList {
 
   // Where the keys are when not in place: the block's address, kept in the place's bytes.
   Key* block() const {
-    Key* block = nullptr;
-    std::memcpy(&block, static_cast<const void*>(place_.data()), sizeof block);
-    return block;
+    std::uintptr_t address = 0;
+    std::memcpy(&address, static_cast<const void*>(place_.data()), sizeof address);
+    return reinterpret_cast<Key*>(address);  // NOLINT(performance-no-int-to-ptr)
   }
-  void setBlock(Key* block) {
-    std::memcpy(static_cast<void*>(place_.data()), &block, sizeof block);
+  void setBlock(const Key* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    std::memcpy(static_cast<void*>(place_.data()), &address, sizeof address);
   }
   void release() {
     if (size_ > kInPlace) {

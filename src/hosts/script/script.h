@@ -23,7 +23,7 @@ namespace vorlix {
 class SnapshotPath {
  public:
   SnapshotPath() = default;
-  SnapshotPath(std::string_view path)  // NOLINT(google-explicit-constructor): as the text
+  SnapshotPath(std::string_view path)  // given as the text it holds
       : text_(path.empty() ? nullptr : std::make_unique<std::string>(path)) {}
   SnapshotPath(const SnapshotPath& other) : SnapshotPath(other.view()) {}
   SnapshotPath& operator=(const SnapshotPath& other) {
