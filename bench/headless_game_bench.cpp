@@ -39,8 +39,13 @@ void BM_HeadlessScriptedGame(benchmark::State& state) {
   // Once beforehand, with a snapshot at the end: the run must really have played.
   const std::string checked = dir.path() + "/checked.script";
   const std::string snapshot = dir.path() + "/end.json";
-  std::ofstream(checked) << gameScript(snapshot);
-  if (runHeadless({"--dir", dir.path(), checked}, err, err) != 0) {
+  std::ofstream(checked) << gameScript("end.json");
+  // A snapshot goes below the folder the runner starts in.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const int status = runHeadless({"--dir", dir.path(), checked}, err, err);
+  std::filesystem::current_path(was);
+  if (status != 0) {
     state.SkipWithError(("vorlix-headless failed: " + err.str()).c_str());
     return;
   }

@@ -29,23 +29,27 @@ bool synced(int fd) {
 
 }  // namespace
 
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes, std::size_t* written) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
+  bool ok = true;
+  while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
+    if (n < 0 && errno == EINTR) {
+      continue;
     }
     if (n == 0) {
       errno = EIO;
-      return false;
     }
-    done += static_cast<std::size_t>(n);
+    if (n <= 0) {
+      ok = false;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
   }
-  return true;
+  if (written != nullptr) {
+    *written = done;
+  }
+  return ok;
 }
 
 FileRead readWholeFile(const std::string& path, std::size_t bound) {

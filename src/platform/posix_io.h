@@ -12,8 +12,9 @@
 namespace vorlix {
 
 // Writes all of `bytes` to `fd`, going on where a signal cut a write short. False on any
-// failure, with errno telling which (EIO for a write that wrote nothing).
-bool writeAll(int fd, std::string_view bytes);
+// failure, with errno telling which (EIO for a write that wrote nothing); `written`, when
+// given, then says how many of the bytes went in before it.
+bool writeAll(int fd, std::string_view bytes, std::size_t* written = nullptr);
 
 // A whole file as read by readWholeFile.
 struct FileRead {

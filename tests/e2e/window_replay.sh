@@ -96,10 +96,10 @@ for line in open(replay):
     m = re.match(r"# game (\d+) ended at (\d+): (\S+) score (-?\d+) level (\d+) ticks (\d+)", line)
     if m:
         games.append(m.groups())
-        lines.append("%s json %s/game%s.json\n" % (m.group(2), out, m.group(1)))
+        lines.append("%s json game%s.json\n" % (m.group(2), m.group(1)))
 open(out + "/replay.txt", "w").writelines(lines)
 os.mkdir(out + "/game")
-subprocess.run([os.environ["VORLIX_HEADLESS"], "--dir", out + "/game", out + "/replay.txt"], check=True)
+subprocess.run([os.environ["VORLIX_HEADLESS"], "--dir", "game", "replay.txt"], check=True, cwd=out)
 assert games, "no game in the replay"
 for n, at, initials, score, level, ticks in games:
     state = json.load(open("%s/game%s.json" % (out, n)))

@@ -126,7 +126,7 @@ TEST(VerifyReplay, RefusesWhatIsNoLegalGame) {
       {"keys going back in time", firstKeys + "1000 key p\n", 400, "comes before"},
       {"a scores line with bad hex", replaced(real, "0 scores -", "0 scores 4G"), 400,
        "line 2: \"4G\" is not a byte"},
-      {"a snapshot", firstKeys + "3000 png /tmp/x.png\n", 400, "no png or json"},
+      {"a snapshot", firstKeys + "3000 png x.png\n", 400, "no png or json"},
       {"a folder of its own", replaced(real, "--model-byte 255", "--dir /tmp"), 400, "line 1:"},
       {"an unknown option", replaced(real, "--model-byte 255", "--speed 2"), 400, "line 1:"},
       {"another tick", replaced(real, "--tick-ms 55", "--tick-ms 110"), 422, "tick of 55 ms"},

@@ -32,7 +32,7 @@ void scheduleScript(const Script& script, HeadlessHost& host, Game& g) {
         host.scheduleKeys(at, event.keys);
         break;
       case ScriptEvent::Action::Png:
-        host.scheduleAction(at, [&g, path = event.path] {
+        host.scheduleAction(at, [&g, path = event.path.str()] {
           try {
             writePng(path, g.platform.screen());
           } catch (const std::runtime_error& e) {
@@ -41,7 +41,7 @@ void scheduleScript(const Script& script, HeadlessHost& host, Game& g) {
         });
         break;
       case ScriptEvent::Action::Json:
-        host.scheduleAction(at, [&g, path = event.path] { writeJson(path, g); });
+        host.scheduleAction(at, [&g, path = event.path.str()] { writeJson(path, g); });
         break;
       case ScriptEvent::Action::End:
         host.scheduleAction(at, [] { throw ScriptEnded{}; });
@@ -71,12 +71,16 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "vorlix-headless: " << *problem << '\n';
     return 2;
   }
-  auto script = parseScript(text);
+  auto script = parseScript(text, LastLine::MayBeTorn);
   if (const auto* error = std::get_if<ScriptError>(&script)) {
     err << "vorlix-headless: " << error->message << '\n';
     return 2;
   }
-  const Script& events = std::get<Script>(script);
+  std::string().swap(text);  // the events hold all they need of it
+  Script& events = std::get<Script>(script);
+  if (events.tornLine != 0) {
+    err << "vorlix-headless: " << tornLineNote(events.tornLine) << '\n';
+  }
   // The script's own options stand before the command line's, so the command line wins.
   if (!events.options.empty()) {
     const auto own = parseRunnerOptions(events.options, false);
@@ -113,6 +117,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
   g.aids.startLevel = static_cast<i16>(options.startLevel);
 
   scheduleScript(events, host, g);
+  std::vector<ScriptEvent>().swap(events.events);  // now on the host's timeline
 
   try {
     runProgram(g);

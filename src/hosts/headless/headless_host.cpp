@@ -8,7 +8,7 @@ namespace vorlix {
 HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 HeadlessHost::HeadlessHost(Options options) : options_(options), timeline_(options.tickMicros) {}
 
-void HeadlessHost::scheduleKeys(std::int64_t atMicros, std::vector<Key> keys) {
+void HeadlessHost::scheduleKeys(std::int64_t atMicros, KeyList keys) {
   timeline_.scheduleKeys(atMicros, std::move(keys));
 }
 

@@ -29,7 +29,7 @@ class HeadlessHost : public Host {
 
   // Key presses that arrive at `atMicros` (put into the keyboard buffer, in order, at the first
   // read of the keyboard or passage of the clock at or after that time).
-  void scheduleKeys(std::int64_t atMicros, std::vector<Key> keys);
+  void scheduleKeys(std::int64_t atMicros, KeyList keys);
   // An action run at the first moment the clock has reached `atMicros` (at the end of the tick
   // that reaches it, inside a wait that passes it, or at a keyboard read). Used for snapshots
   // and for the script's end (an action may throw).

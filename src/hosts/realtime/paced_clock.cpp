@@ -74,7 +74,7 @@ void PacedClock::enterKeys(Keyboard* keyboard) {
       if (keysEntered_) {
         keysEntered_(*ms, keys);
       }
-      timeline_.scheduleKeys(*ms * kMicrosPerMilli, std::move(keys));
+      timeline_.scheduleKeys(*ms * kMicrosPerMilli, keys);
     }
   }
   timeline_.runDue(keyboard);
@@ -94,7 +94,7 @@ void PacedClock::pollInput(Keyboard& keyboard) {
       if (keysEntered_) {
         keysEntered_(*ms, keys);
       }
-      timeline_.scheduleKeys(*ms * kMicrosPerMilli, std::move(keys));
+      timeline_.scheduleKeys(*ms * kMicrosPerMilli, keys);
       timeline_.runDue(&keyboard);
     }
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "hosts/script/text.h"
@@ -28,6 +29,30 @@ constexpr std::string_view kKeptSuffix = "-high.replay";
 // carry more of it.
 constexpr std::size_t kLongestTable = std::size_t{1} << 20;
 
+// A replay's name is the second its run started (`baseName`), then "-N" for the Nth run
+// started in that second (none for the first), then the suffix.
+constexpr std::size_t kStampLength = 19;  // 2026-12-23_14-02-07
+
+// Where a run stands among the others: the second it started, then its number within it. A
+// name of some other form counts as the first run of its whole name.
+struct RunOrder {
+  std::string_view stamp;
+  std::uint64_t number = 1;
+
+  explicit RunOrder(std::string_view name) : stamp(name.substr(0, name.size() - kSuffix.size())) {
+    if (stamp.size() > kStampLength + 1 && stamp[kStampLength] == '-') {
+      const std::string_view digits = stamp.substr(kStampLength + 1);
+      if (const std::optional<std::int64_t> n = wholeNumber(digits, 1'000'000'000)) {
+        stamp = stamp.substr(0, kStampLength);
+        number = static_cast<std::uint64_t>(*n);
+      }
+    }
+  }
+  friend bool operator<(const RunOrder& a, const RunOrder& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+  }
+};
+
 // The oldest ordinary runs go, so that with the new one `kept` remain. (Usually one goes or
 // none: the oldest is looked for rather than every name sorted.)
 void makeRoom(const std::string& folder, int kept) {
@@ -42,8 +67,9 @@ void makeRoom(const std::string& folder, int kept) {
     ::closedir(dir);
   }
   while (!runs.empty() && static_cast<int>(runs.size()) >= kept) {
-    // The names sort by date and time.
-    const auto oldest = std::min_element(runs.begin(), runs.end());
+    const auto oldest = std::min_element(
+        runs.begin(), runs.end(),
+        [](const std::string& a, const std::string& b) { return RunOrder(a) < RunOrder(b); });
     ::unlink((folder + "/" + *oldest).c_str());
     std::swap(*oldest, runs.back());
     runs.pop_back();
@@ -142,6 +168,7 @@ bool ReplayRecorder::begin() {
     path_.clear();
     return false;
   }
+  headerSize_ = header_.size();
   pending_ = std::move(header_) + pending_;
   writePending();
   return fd_ >= 0;
@@ -190,8 +217,27 @@ void ReplayRecorder::writePending() {
     return;
   }
   ++writes_;
-  if (!writeAll(fd_, pending_)) {
-    fail("cannot write " + path_ + ": " + errorText(errno));
+  std::size_t written = 0;
+  if (writeAll(fd_, pending_, &written)) {
+    size_ += pending_.size();
+  } else {
+    const int error = errno;
+    // Only whole lines stay: what a full disk cut off in the middle of a line goes.
+    const std::size_t lastEnd = pending_.rfind('\n', written == 0 ? 0 : written - 1);
+    if (written > 0 && lastEnd != std::string::npos) {
+      size_ += lastEnd + 1;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+      size_ = std::numeric_limits<std::size_t>::max();  // whatever is there is the replay
+    }
+    // A file that holds no key is no replay.
+    if (size_ <= headerSize_) {
+      ::unlink(path_.c_str());
+    }
+    fail("cannot write " + path_ + ": " + errorText(error));
+    if (size_ <= headerSize_) {
+      path_.clear();
+    }
   }
   pending_.clear();
 }

@@ -94,7 +94,9 @@ class ReplayRecorder {
   bool finished_ = false;
   std::string path_;
   int fd_ = -1;
-  std::string pending_;  // lines not written yet
+  std::size_t size_ = 0;        // the file's whole lines
+  std::size_t headerSize_ = 0;  // of them the options and the starting table
+  std::string pending_;         // lines not written yet
   GameEnds ends_;
   bool kept_ = false;
   std::uint64_t writes_ = 0;

@@ -7,7 +7,7 @@ namespace vorlix {
 
 std::optional<std::string> prepareWatchedRun(std::string_view text, const std::string& folder,
                                              WatchedRun& run) {
-  auto parsed = parseScript(text);
+  auto parsed = parseScript(text, LastLine::MayBeTorn);
   if (const auto* error = std::get_if<ScriptError>(&parsed)) {
     return error->message;
   }

@@ -21,6 +21,14 @@ constexpr const char* kUsage =
 constexpr std::string_view kOptionsTakingValues[] = {"--clock", "--tick-ms", "--start-level",
                                                      "--model-byte", "--dir"};
 
+constexpr std::string_view kScriptsOwn = "--clock, --tick-ms, --start-level and --model-byte";
+
+// What a script's options line may hold: the options that set a run up. A script from someone
+// else must not choose where the run's files go, and it is no command line to ask for help on.
+bool setsUpARun(std::string_view name) {
+  return name != "--dir";
+}
+
 bool takesValue(std::string_view name) {
   for (const std::string_view option : kOptionsTakingValues) {
     if (option == name) {
@@ -101,31 +109,33 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
                                                             bool needScript) {
   RunnerOptions options;
   bool haveScript = false;
+  // A script's options line is no command line: its messages end without the usage.
+  const std::string usage = needScript ? std::string("\n") + kUsage : std::string();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" && needScript) {
-      options.help = true;
-      return options;
-    }
-    if (arg == "--version" && needScript) {
-      options.version = true;
-      return options;
-    }
     if (arg.size() > 2 && arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
-      if (!takesValue(name)) {
-        return "unknown option " + shownText(name) + "\n" + kUsage;
+      const bool known = takesValue(name) || name == "--help" || name == "--version";
+      if (!needScript && known && !(takesValue(name) && setsUpARun(name))) {
+        return shownText(name) + " may not stand in a script's options line (only " +
+               std::string(kScriptsOwn) + ")";
       }
-      if (name == "--dir" && !needScript) {
-        // A script from someone else must not choose where the run's files go.
-        return "--dir may not stand in a script's options line";
+      if (arg == "--help" || arg == "--version") {
+        (arg == "--help" ? options.help : options.version) = true;
+        return options;
+      }
+      if (!takesValue(name)) {
+        return "unknown option " + shownText(name) +
+               (needScript ? usage
+                           : " (only " + std::string(kScriptsOwn) +
+                                 " may stand in a script's options line)");
       }
       std::string value;
       if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
       } else if (i + 1 >= args.size()) {
-        return shownText(arg) + " needs a value\n" + kUsage;
+        return shownText(arg) + " needs a value" + usage;
       } else {
         value = args[++i];
       }
@@ -136,9 +146,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
       options.scriptPath = arg;
       haveScript = true;
     } else if (haveScript) {
-      return "more than one script: " + shownText(arg) + "\n" + kUsage;
+      return "more than one script: " + shownText(arg) + usage;
     } else {
-      return (needScript ? "unknown option " : "not an option: ") + shownText(arg) + "\n" + kUsage;
+      return (needScript ? "unknown option " : "not an option: ") + shownText(arg) + usage;
     }
   }
   if (needScript && !haveScript) {

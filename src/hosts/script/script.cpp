@@ -54,12 +54,28 @@ int hexDigit(char c) {
   return -1;
 }
 
+// A relative path with no ".." among its parts.
+bool staysInside(std::string_view path) {
+  if (path.front() == '/') {
+    return false;
+  }
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    if (path.substr(0, slash) == "..") {
+      return false;
+    }
+    path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+  }
+  return true;
+}
+
 // Reads the script line by line; each action's arguments by a routine of its own.
 class ScriptReader {
  public:
-  explicit ScriptReader(std::string_view text) : text_(text) {}
+  ScriptReader(std::string_view text, LastLine last) : text_(text), last_(last) {}
 
   std::variant<Script, ScriptError> read() {
+    script_.events.reserve(eventLinesAtMost());
     while (pos_ < text_.size()) {
       std::string_view line = nextLine();
       if (lineNumber_ == 1 && line.starts_with(kOptionsMark)) {
@@ -77,6 +93,11 @@ class ScriptReader {
         continue;
       }
       if (std::optional<std::string> error = readEvent(rest)) {
+        if (last_ == LastLine::MayBeTorn && pos_ > text_.size()) {
+          // The last line, with no line end: the writing stopped in the middle of it.
+          script_.tornLine = lineNumber_;
+          break;
+        }
         return ScriptError{lineNumber_,
                            "script line " + std::to_string(lineNumber_) + ": " + *error};
       }
@@ -85,6 +106,23 @@ class ScriptReader {
   }
 
  private:
+  // As many events as the script can hold: its lines that are neither blank nor comments. The
+  // room for them is taken at once, so that it is never taken twice while the events move.
+  std::size_t eventLinesAtMost() const {
+    std::size_t lines = 0;
+    bool lineStart = true;
+    for (const char c : text_) {
+      if (lineStart && !isBlank(c)) {
+        lines += c != '\n' && c != '\r' && c != '#' ? 1 : 0;
+        lineStart = false;
+      }
+      if (c == '\n') {
+        lineStart = true;
+      }
+    }
+    return lines;
+  }
+
   std::string_view nextLine() {
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos) {
@@ -122,9 +160,15 @@ class ScriptReader {
       error = readText(rest, event);
     } else if (action == "png" || action == "json") {
       event.action = action == "png" ? ScriptEvent::Action::Png : ScriptEvent::Action::Json;
-      event.path = std::string(trimmed(rest));
-      if (event.path.empty()) {
+      const std::string_view path = trimmed(rest);
+      event.path = path;
+      if (path.empty()) {
         error = std::string(action) + " needs a file path";
+      } else if (!staysInside(path)) {
+        // A script or a replay from someone else writes nowhere but below the folder it is
+        // run from.
+        error = std::string(action) + " path " + shownText(path) +
+                " must be relative and stay inside the folder the run started in (no /, no ..)";
       }
     } else if (action == "end") {
       event.action = ScriptEvent::Action::End;
@@ -200,6 +244,7 @@ class ScriptReader {
   }
 
   std::string_view text_;
+  LastLine last_;
   std::size_t pos_ = 0;
   int lineNumber_ = 0;
   std::int64_t lastTime_ = 0;
@@ -304,8 +349,13 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
   return std::nullopt;
 }
 
-std::variant<Script, ScriptError> parseScript(std::string_view text) {
-  return ScriptReader(text).read();
+std::variant<Script, ScriptError> parseScript(std::string_view text, LastLine last) {
+  return ScriptReader(text, last).read();
+}
+
+std::string tornLineNote(int line) {
+  return "script line " + std::to_string(line) +
+         " has no line end and does not read: taken as cut off, the script ends before it";
 }
 
 std::optional<std::string> putStartingScores(const StartingScores& scores,

@@ -5,25 +5,52 @@
 // window writes every run it plays as one (its replay).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/key_list.h"
 
 namespace vorlix {
 
 // One line of a script: at `timeMs` virtual milliseconds, keys go into the keyboard, a
 // snapshot is taken or the run ends.
+// The file a snapshot goes to. Few events have one: it is kept apart, and an event without
+// one pays only for the pointer.
+class SnapshotPath {
+ public:
+  SnapshotPath() = default;
+  SnapshotPath(std::string_view path)  // given as the text it holds
+      : text_(path.empty() ? nullptr : std::make_unique<std::string>(path)) {}
+  SnapshotPath(const SnapshotPath& other) : SnapshotPath(other.view()) {}
+  SnapshotPath& operator=(const SnapshotPath& other) {
+    text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  SnapshotPath(SnapshotPath&&) noexcept = default;
+  SnapshotPath& operator=(SnapshotPath&&) noexcept = default;
+  ~SnapshotPath() = default;
+
+  std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  std::string str() const { return std::string(view()); }
+  bool empty() const { return !text_; }
+  friend bool operator==(const SnapshotPath& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
+// A script holds millions of them: the keys are kept in place, and the fields packed.
 struct ScriptEvent {
-  enum class Action { Keys, Png, Json, End };
+  enum class Action : std::uint8_t { Keys, Png, Json, End };
   std::int64_t timeMs = 0;
+  KeyList keys;       // Keys
+  SnapshotPath path;  // Png, Json
+  int line = 0;       // where it stands in the script, counting from 1
   Action action = Action::Keys;
-  std::vector<Key> keys;  // Keys
-  std::string path;       // Png, Json
-  int line = 0;           // where it stands in the script, counting from 1
 };
 
 // What the high-score file holds when a run starts (a `scores` line at time 0).
@@ -38,6 +65,10 @@ struct Script {
   std::vector<std::string> options;
   std::optional<StartingScores> scores;
   std::vector<ScriptEvent> events;
+  // The last line, when it has no line end and does not read as a line and was read as
+  // LastLine::MayBeTorn: cut off where the writing stopped (a full disk, a kill), so the script
+  // ends before it. 0 when there is none.
+  int tornLine = 0;
 };
 
 struct ScriptError {
@@ -50,8 +81,19 @@ struct ScriptError {
 // ends) must not eat the memory. The message when it cannot be read.
 std::optional<std::string> readScriptFile(const std::string& path, std::string& text);
 
-// Reads a whole script. The first bad line makes it an error naming that line.
-std::variant<Script, ScriptError> parseScript(std::string_view text);
+// What a last line with no line end that does not read as a line is taken for.
+enum class LastLine {
+  Checked,    // a bad line like any other
+  MayBeTorn,  // cut off where the writing stopped: the script ends before it (Script::tornLine)
+};
+
+// Reads a whole script. The first bad line makes it an error naming that line. A last line with
+// no line end that reads is read as any other.
+std::variant<Script, ScriptError> parseScript(std::string_view text,
+                                              LastLine last = LastLine::Checked);
+
+// What a run tells of a script's torn last line (Script::tornLine).
+std::string tornLineNote(int line);
 
 // Puts VORLIX.HS in `directory` as a script's `scores` line says it was at the start (none:
 // the file is removed); the message when it cannot.

@@ -20,16 +20,23 @@ std::int64_t ceilMillis(std::int64_t micros) {
 
 }  // namespace
 
-void Timeline::scheduleKeys(std::int64_t atMicros, std::vector<Key> keys) {
-  Event event;
-  event.keys = std::move(keys);
-  events_.emplace(atMicros, std::move(event));  // after any event already at that time
+void Timeline::schedule(Event event) {
+  // After any event already at that time; a script's events come in order, at the end.
+  auto at = events_.end();
+  if (!events_.empty() && events_.back().at > event.at) {
+    at = std::upper_bound(events_.begin(), events_.end(), event.at,
+                          [](std::int64_t t, const Event& e) { return t < e.at; });
+  }
+  events_.insert(at, std::move(event));
+}
+
+void Timeline::scheduleKeys(std::int64_t atMicros, KeyList keys) {
+  schedule(Event{atMicros, std::move(keys), 0});
 }
 
 void Timeline::scheduleAction(std::int64_t atMicros, std::function<void()> action) {
-  Event event;
-  event.action = std::move(action);
-  events_.emplace(atMicros, std::move(event));
+  actions_.push_back(std::move(action));
+  schedule(Event{atMicros, {}, static_cast<std::uint32_t>(actions_.size())});
 }
 
 void Timeline::look(std::int64_t at) {
@@ -41,17 +48,21 @@ void Timeline::look(std::int64_t at) {
 
 void Timeline::runDue(Keyboard* keyboard) {
   look(now_);
-  while (!events_.empty() && events_.begin()->first <= now_) {
+  while (!events_.empty() && events_.front().at <= now_) {
     // Taken off the list before it runs: an action may throw to end the run.
-    Event event = std::move(events_.begin()->second);
-    events_.erase(events_.begin());
+    const Event event = std::move(events_.front());
+    events_.pop_front();
     if (keyboard != nullptr) {
       for (const Key& key : event.keys) {
         keyboard->push(key);  // a full buffer drops the rest
       }
     }
-    if (event.action) {
-      event.action();
+    if (event.action != 0) {
+      const std::function<void()> action = std::move(actions_[event.action - 1]);
+      actions_[event.action - 1] = nullptr;
+      if (action) {
+        action();
+      }
     }
   }
 }
@@ -59,8 +70,8 @@ void Timeline::runDue(Keyboard* keyboard) {
 void Timeline::advanceTo(std::int64_t micros, Keyboard* keyboard) {
   runDue(keyboard);
   // Every event on the way runs at its own time.
-  while (!events_.empty() && events_.begin()->first <= micros) {
-    now_ = std::max(now_, events_.begin()->first);
+  while (!events_.empty() && events_.front().at <= micros) {
+    now_ = std::max(now_, events_.front().at);
     runDue(keyboard);
   }
   now_ = std::max(now_, micros);
@@ -72,9 +83,9 @@ void Timeline::moveTo(std::int64_t micros) {
 }
 
 std::optional<std::int64_t> Timeline::nextKeyAt() const {
-  for (const auto& [at, event] : events_) {
+  for (const Event& event : events_) {
     if (!event.keys.empty()) {
-      return at;
+      return event.at;
     }
   }
   return std::nullopt;
@@ -84,7 +95,7 @@ std::optional<std::int64_t> Timeline::lastEventAt() const {
   if (events_.empty()) {
     return std::nullopt;
   }
-  return events_.rbegin()->first;
+  return events_.back().at;
 }
 
 std::optional<std::int64_t> Timeline::liveKeyMillis() const {

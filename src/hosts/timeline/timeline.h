@@ -12,12 +12,11 @@
 // whose key presses are written down with their times can be played again exactly.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <map>
 #include <optional>
-#include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/key_list.h"
 
 namespace vorlix {
 
@@ -29,7 +28,7 @@ class Timeline {
 
   // Key presses that arrive at `atMicros`: put into the keyboard buffer, in order, at the first
   // look at the timeline at or after that time. A full buffer drops the rest, as on the PC.
-  void scheduleKeys(std::int64_t atMicros, std::vector<Key> keys);
+  void scheduleKeys(std::int64_t atMicros, KeyList keys);
   // An action run at the first look at or after `atMicros` (it may throw to end the run).
   void scheduleAction(std::int64_t atMicros, std::function<void()> action);
 
@@ -73,10 +72,13 @@ class Timeline {
   std::int64_t lookedAt() const { return lookedAt_; }
 
  private:
+  // A script's run puts millions of these on the timeline: an action is kept apart.
   struct Event {
-    std::vector<Key> keys;
-    std::function<void()> action;
+    std::int64_t at = 0;
+    KeyList keys;
+    std::uint32_t action = 0;  // 1 + where it is in actions_; 0 for none
   };
+  void schedule(Event event);
 
   std::int64_t tickMicros_;
   std::int64_t now_ = 0;
@@ -86,7 +88,9 @@ class Timeline {
   std::int64_t lookedAt_ = -1;      // the latest time events were looked for
   std::int64_t lookedBefore_ = -1;  // the latest look before that one
   // Events in order of time; equal times in the order they were scheduled.
-  std::multimap<std::int64_t, Event> events_;
+  std::deque<Event> events_;
+  // The actions of the events, each emptied once it has run.
+  std::deque<std::function<void()>> actions_;
 };
 
 }  // namespace vorlix

@@ -95,6 +95,9 @@ LaunchOrExit prepareLaunch(std::span<const std::string_view> args, const Environ
       result.exitStatus = kUsageExitStatus;
       return result;
     }
+    if (replay.script.tornLine != 0) {
+      err << "vorlix: --replay: " << tornLineNote(replay.script.tornLine) << '\n';
+    }
     launch.replay = std::move(replay);
   }
   launch.window = chooseWindow(settings, line);

@@ -4,9 +4,12 @@
 #include "hosts/realtime/replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +85,68 @@ TEST_F(ReplayRecorderTest, TheFileHoldsEveryGameAsSoonAsItEnds) {
   EXPECT_EQ(errors, "");
 }
 
+// A disk that fills up: the file is cut back to its last whole line, so every line in it is
+// whole and it plays up to there; a replay that keeps no key at all is no replay.
+TEST_F(ReplayRecorderTest, AFullDiskLeavesOnlyWholeLines) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system has no limit on a file's size";
+#else
+  const std::string header =
+      "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n"
+      "0 scores -\n";
+  const std::string firstKeys = header + "500 key a Up\n";
+  // Beyond the limit a write is cut short, and the next one fails: a disk that fills up.
+  struct FileSizeLimit {
+    rlimit was{};
+    void (*signal)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) : signal(std::signal(SIGXFSZ, SIG_IGN)) {
+      ::getrlimit(RLIMIT_FSIZE, &was);
+      rlimit limit = was;
+      limit.rlim_cur = bytes;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &was);
+      std::signal(SIGXFSZ, signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  };
+  struct Case {
+    rlim_t limit;
+    std::string kept;  // empty: no file at all
+  };
+  for (const Case& c : {Case{firstKeys.size() + 15, firstKeys + "700 key b\n"},
+                        Case{firstKeys.size() + 3, firstKeys}, Case{header.size() + 4, ""},
+                        Case{10, ""}, Case{0, ""}}) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    errors.clear();
+    std::string path;
+    {
+      const FileSizeLimit limit(c.limit);
+      ReplayRecorder recorder(start(), tell);
+      recorder.keysEntered(500, {Key{'a', 0}, Key{0, scan::kUp}});
+      recorder.keysEntered(700, {Key{'b', 0}});
+      game.flow.livesLeft = -1;
+      game.frontEnd.playerInitials = "ABC";
+      recorder.noticeGame(game, 1000);
+      recorder.keysEntered(1500, {Key{'q', 0}});
+      recorder.finish(2000);
+      path = recorder.path();
+      EXPECT_EQ(path.empty(), c.kept.empty()) << c.limit;
+    }
+    EXPECT_NE(errors.find("vorlix: the replay is not kept: cannot write "), std::string::npos)
+        << c.limit << ": " << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(fs::is_empty(folder), c.kept.empty()) << c.limit;
+    if (!c.kept.empty()) {
+      EXPECT_EQ(fileBytes(path), c.kept) << c.limit;
+    }
+  }
+#endif
+}
+
 // A run cut short (the window closed in the middle of a board) ends where it stopped, once.
 TEST_F(ReplayRecorderTest, ARunCutShortEndsWhereItStopped) {
   ReplayRecorder recorder(start(), tell);
@@ -139,6 +204,30 @@ TEST_F(ReplayRecorderTest, TheNewestRunsAndEveryPersonalHighAreKept) {
   EXPECT_TRUE(fs::exists(folder / "notes.txt"));
   EXPECT_EQ(fs::path(recorder.path()).filename(), "2026-12-23_14-02-07-high.replay");
   EXPECT_TRUE(fs::exists(recorder.path()));
+}
+
+// Runs go oldest first: by the second they started, then by their number within it (none is
+// the first, then -2, -3, ... -10), never by the names' text.
+TEST_F(ReplayRecorderTest, RunsOfOneSecondGoInTheOrderTheyStarted) {
+  fs::create_directories(folder);
+  const std::string second = "2026-01-01_00-00-00";
+  std::ofstream(folder / "2025-12-31_23-59-59-7.replay");
+  std::ofstream(folder / (second + ".replay"));
+  for (int n = 2; n <= 102; ++n) {
+    std::ofstream(folder / (second + "-" + std::to_string(n) + ".replay"));
+  }
+  ReplayRecorder recorder(start(), tell);
+  recorder.keysEntered(100, {Key{'a', 0}});
+  for (const std::string& gone : {std::string("2025-12-31_23-59-59-7.replay"), second + ".replay",
+                                  second + "-2.replay", second + "-3.replay"}) {
+    EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+  }
+  for (const std::string& kept : {second + "-4.replay", second + "-10.replay",
+                                  second + "-100.replay", second + "-102.replay"}) {
+    EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+            ReplayRecorder::kKeptRuns);
 }
 
 TEST_F(ReplayRecorderTest, TwoRunsStartedInOneSecondKeepBothReplays) {

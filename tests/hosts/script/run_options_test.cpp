@@ -74,6 +74,37 @@ TEST(RunnerOptions, AScriptsOwnOptionsNeverNameAFolder) {
       parseRunnerOptions({"--clock", "14:02:07", "--tick-ms", "55"}, false)));
 }
 
+// What a script's options line may not hold is said as such, in one line: it is no command
+// line, so no usage follows (the window's replay viewer shows the same message).
+TEST(RunnerOptions, AScriptsOptionsLineSaysWhatMayNotStandThere) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{{"--help"},
+                "\"--help\" may not stand in a script's options line (only --clock, --tick-ms, "
+                "--start-level and --model-byte)"},
+           Case{{"--version"},
+                "\"--version\" may not stand in a script's options line (only --clock, "
+                "--tick-ms, --start-level and --model-byte)"},
+           Case{{"--tick-ms", "55", "--dir", "/tmp"},
+                "\"--dir\" may not stand in a script's options line (only --clock, --tick-ms, "
+                "--start-level and --model-byte)"},
+           Case{{"--bogus=1"},
+                "unknown option \"--bogus\" (only --clock, --tick-ms, --start-level and "
+                "--model-byte may stand in a script's options line)"},
+           Case{{"--tick-ms"}, "\"--tick-ms\" needs a value"},
+           Case{{"run.txt"}, "not an option: \"run.txt\""},
+           Case{{"--tick-ms", "0"},
+                "--tick-ms needs a whole number of milliseconds from 1, not \"0\""},
+       }) {
+    const auto parsed = parseRunnerOptions(c.args, false);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.message;
+    EXPECT_EQ(std::get<std::string>(parsed), c.message);
+  }
+}
+
 TEST(ClockText, WritesWhatClockSecondsReads) {
   for (const int seconds : {0, 59, 3600, 12 * 3600 + 2 * 60 + 7, 24 * 3600 - 1}) {
     EXPECT_EQ(clockSeconds(clockText(seconds)), seconds) << clockText(seconds);

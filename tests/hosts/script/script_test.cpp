@@ -89,6 +89,65 @@ TEST(ParseScript, NamesTheBadLineAndWhatIsWrong) {
   }
 }
 
+// A last line with no line end that does not read is, for those who play replays, one cut off
+// by a full disk or a kill: the script ends before it. One that reads is read, and a bad line
+// anywhere else, or one that is ended, is still an error.
+TEST(ParseScript, ALastLineCutOffEndsTheScript) {
+  const std::string whole =
+      "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n0 scores 4142\n"
+      "500 key a Up\n# game 1 ended at 900: ABC score 0 level 1 ticks 7\n1924 key Enter\n";
+  for (const std::string& torn :
+       {std::string("1924 key "), std::string("1924 ke"), std::string("19"),
+        std::string("1924 key Ent"), std::string("1924 key Enter Sp"), std::string("1924 en"),
+        std::string("3000 text ab\x01"), std::string("# game 2 ended at 1"),
+        std::string("\0\0\0", 3)}) {
+    EXPECT_TRUE(std::holds_alternative<ScriptError>(parseScript(whole + torn)) ==
+                !torn.starts_with("#"))
+        << torn;  // unless asked to take it so
+    const auto parsed = parseScript(whole + torn, LastLine::MayBeTorn);
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed))
+        << torn << ": " << std::get<ScriptError>(parsed).message;
+    const Script& script = std::get<Script>(parsed);
+    EXPECT_EQ(script.events.size(), 2u) << torn;
+    EXPECT_EQ(script.tornLine, torn.starts_with("#") ? 0 : 6) << torn;
+    EXPECT_EQ(script.scores->bytes, "AB");
+  }
+  // A complete last line with no line end is read as any other.
+  for (const auto& [last, keys] : {std::pair{"1924 key Enter Space", 2u}, {"1924 text ab\r", 2u}}) {
+    const auto parsed = parseScript(whole + last, LastLine::MayBeTorn);
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << last;
+    const Script& script = std::get<Script>(parsed);
+    ASSERT_EQ(script.events.size(), 3u) << last;
+    EXPECT_EQ(script.events[2].keys.size(), keys) << last;
+    EXPECT_EQ(script.tornLine, 0);
+  }
+  // Ended by a line feed, or followed by more, a bad line is what it always was.
+  for (const std::string& bad :
+       {whole + "1924 key \n", whole + "19\n", std::string("0 key \n500 key a")}) {
+    EXPECT_TRUE(std::holds_alternative<ScriptError>(parseScript(bad, LastLine::MayBeTorn))) << bad;
+  }
+}
+
+// A snapshot goes below the folder the run started in, never elsewhere: a replay from someone
+// else must not write over their files.
+TEST(ParseScript, SnapshotPathsStayInsideTheStartFolder) {
+  for (const char* path : {"a.png", "shots/a.png", "./a.json", "..a/b..", "a/...", "x/.../y"}) {
+    const auto parsed = parseScript(std::string("0 png ") + path + "\n0 json " + path + "\n");
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << path;
+    EXPECT_EQ(std::get<Script>(parsed).events[1].path, path);
+  }
+  for (const char* path : {"/tmp/a.png", "/", "..", "../a.json", "a/../../b", "a/..", "a//../b"}) {
+    for (const char* action : {"png", "json"}) {
+      const auto parsed =
+          parseScript(std::string("0 key a\n9 ") + action + " " + path + "\n10 end\n");
+      ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << action << " " << path;
+      const ScriptError& error = std::get<ScriptError>(parsed);
+      EXPECT_EQ(error.line, 2) << path;
+      EXPECT_NE(error.message.find("must be relative"), std::string::npos) << error.message;
+    }
+  }
+}
+
 // A replay's first lines: the options the run was made with and the table it started from.
 TEST(ParseScript, ReadsTheOptionsLineAndTheStartingTable) {
   const auto parsed = parseScript(

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -149,6 +150,49 @@ TEST(CommandLine, ABadLineIsOneClearLineAndExitTwo) {
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_FALSE(fs::exists(home.path() / ".local")) << "a refused line made a folder";
+}
+
+// A replay that cannot be watched is told in the window's own words, one line, exit 2; a named
+// pipe in its place is not waited on.
+TEST(CommandLine, AReplayThatCannotBeWatchedIsOneLineOfTheWindowsOwn) {
+  Scratch home;
+  const Environment env = environment({{"HOME", home.path().string()}});
+  writeFile(home.path() / "help.replay", "# options: --help\n0 key a\n");
+  writeFile(home.path() / "bogus.replay", "# options: --clock 14:02:07 --bogus 3\n0 key a\n");
+  ASSERT_EQ(::mkfifo((home.path() / "pipe.replay").c_str(), 0600), 0);
+  struct Case {
+    std::string file;
+    std::string mentions;
+  };
+  for (const Case& c : {Case{"help.replay", "script line 1: \"--help\" may not stand"},
+                        Case{"bogus.replay", "script line 1: unknown option \"--bogus\""},
+                        Case{"pipe.replay", "pipe.replay\": it is not a plain file"}}) {
+    const std::string path = (home.path() / c.file).string();
+    const Outcome outcome = launch({"--replay", path}, env);
+    EXPECT_FALSE(outcome.result.launch) << c.file;
+    EXPECT_EQ(outcome.result.exitStatus, 2) << c.file;
+    EXPECT_TRUE(outcome.err.starts_with("vorlix: --replay: ")) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.mentions), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("vorlix-headless"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("usage"), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+}
+
+// A replay whose last line was cut off (a full disk, a kill) is watched up to there.
+TEST(CommandLine, AReplayCutOffInItsLastLineIsWatchedUpToThere) {
+  Scratch home;
+  const Environment env = environment({{"HOME", home.path().string()}});
+  writeFile(home.path() / "torn.replay",
+            "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n0 scores -\n"
+            "500 key a\n1924 key ");
+  const Outcome outcome = launch({"--replay", (home.path() / "torn.replay").string()}, env);
+  ASSERT_TRUE(outcome.result.launch) << outcome.err;
+  ASSERT_TRUE(outcome.result.launch->replay);
+  EXPECT_EQ(outcome.result.launch->replay->script.events.size(), 1u);
+  EXPECT_EQ(outcome.err,
+            "vorlix: --replay: script line 4 has no line end and does not read: taken as cut "
+            "off, the script ends before it\n");
 }
 
 TEST(CommandLine, AWindowLargerThanTheScreenIsFittedToIt) {

@@ -144,6 +144,63 @@ TEST_F(HeadlessRunnerTest, ABadScriptLineExitsTwoNamingTheLine) {
   EXPECT_TRUE(fs::is_empty(dir / "game"));
 }
 
+// A script from someone else (a replay attached to a report) neither chooses the folder of the
+// table nor writes outside the folder the runner starts in; exit 2 names the line, nothing runs.
+TEST_F(HeadlessRunnerTest, AScriptWritesNowhereButWhereItIsRun) {
+  const fs::path work = dir / "work";
+  const fs::path other = dir / "other";
+  fs::create_directories(work / "game");
+  fs::create_directory(other);
+  write(other / "VORLIX.HS", "theirs");
+  struct Case {
+    std::string script;
+    std::string mentions;
+  };
+  for (const Case& c :
+       {Case{"# options: --dir " + other.string() + "\n0 scores -\n0 end\n", "script line 1"},
+        Case{"# options: --dir=" + other.string() + "\n0 scores -\n0 end\n", "script line 1"},
+        Case{"0 scores -\n10 json " + (other / "s.json").string() + "\n", "script line 2"},
+        Case{"0 scores -\n10 png ../other/s.png\n", "script line 2"},
+        Case{"0 scores -\n0 key a\n10 json game/../../other/s.json\n", "script line 3"}}) {
+    write(work / "s.txt", c.script);
+    EXPECT_EQ(run(work, "--dir game s.txt"), 2) << c.script;
+    EXPECT_NE(errors.find(c.mentions), std::string::npos) << c.script << ": " << errors;
+    EXPECT_EQ(filesIn(other), (std::map<std::string, std::string>{{"VORLIX.HS", "theirs"}}));
+  }
+}
+
+// A replay cut off in the middle of its last line (a full disk, a kill) plays up to there, and
+// the runner says where it stopped reading.
+TEST_F(HeadlessRunnerTest, AReplayCutOffInItsLastLinePlaysUpToThere) {
+  fs::create_directory(dir / "game");
+  const std::string replay =
+      "# options: --clock 14:02:07 --tick-ms 55 --model-byte 255\n0 scores -\n500 text ABC\n"
+      "500 key Enter\n1500 json menu.json\n";
+  for (const char* torn : {"1924 key ", "1924 key Ent", "19"}) {
+    write(dir / "r.replay", replay + torn);
+    ASSERT_EQ(run(dir, "--dir game r.replay"), 0) << torn << ": " << errors;
+    EXPECT_EQ(nlohmann::json::parse(read(dir / "menu.json"))["playerInitials"], "ABC");
+    EXPECT_EQ(errors,
+              "vorlix-headless: script line 6 has no line end and does not read: taken as cut "
+              "off, the script ends before it\n");
+  }
+}
+
+// A named pipe in the table's place is not opened (nobody would ever read it): the table a
+// script starts from takes its place.
+TEST_F(HeadlessRunnerTest, AStartingTableReplacesANamedPipeWithoutWaiting) {
+  fs::create_directory(dir / "game");
+  write(dir / "s.txt", "0 scores 4142\n0 json state.json\n0 end\n");
+  ASSERT_EQ(::mkfifo((dir / "game" / "VORLIX.HS").c_str(), 0600), 0);
+  ASSERT_EQ(run(dir, "--dir game s.txt"), 0) << errors;
+  EXPECT_EQ(read(dir / "game" / "VORLIX.HS"), "AB");
+  ASSERT_EQ(::mkfifo((dir / "game" / "pipe").c_str(), 0600), 0);
+  fs::remove(dir / "game" / "VORLIX.HS");
+  fs::create_symlink("pipe", dir / "game" / "VORLIX.HS");
+  ASSERT_EQ(run(dir, "--dir game s.txt"), 0) << errors;
+  EXPECT_EQ(read(dir / "game" / "pipe"), "AB");
+}
+
 // Whatever the game does with the keys, two runs of one script give the same bytes.
 TEST_F(HeadlessRunnerTest, ARunIsRepeatableByteForByte) {
   const std::string script =

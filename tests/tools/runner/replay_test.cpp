@@ -133,20 +133,25 @@ void checkReplayPlaysTheSame(const std::string& startingTable, std::uint32_t see
       end.atMs = atMs;
       end.initials = initials;
       ends.push_back(end);
-      line += "\n" + std::to_string(end.atMs) + " json " + headless.path() + "/game" +
-              std::to_string(n) + ".json";
+      line += "\n" + std::to_string(end.atMs) + " json game" + std::to_string(n) + ".json";
     }
     script += line + "\n";
   }
   const std::int64_t lastMs = play.host->run.nowMicros() / 1000;
-  script += std::to_string(lastMs) + " json " + headless.path() + "/last.json\n";
+  script += std::to_string(lastMs) + " json last.json\n";
   const fs::path copy = fs::path(headless.path()) / "replay.txt";
   std::ofstream(copy, std::ios::binary) << script;
   fs::create_directory(fs::path(headless.path()) / "game");
   std::ostringstream out;
   std::ostringstream err;
-  ASSERT_EQ(runHeadless({"--dir", headless.path() + "/game", copy.string()}, out, err), 0)
-      << err.str();
+  {
+    // Snapshots go below the folder the runner starts in.
+    const fs::path was = fs::current_path();
+    fs::current_path(headless.path());
+    const int status = runHeadless({"--dir", "game", "replay.txt"}, out, err);
+    fs::current_path(was);
+    ASSERT_EQ(status, 0) << err.str();
+  }
 
   EXPECT_GT(ends.size(), 1u) << "seed " << seed;
   for (std::size_t i = 0; i < ends.size(); ++i) {
