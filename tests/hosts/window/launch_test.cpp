@@ -159,14 +159,17 @@ TEST(CommandLine, AReplayThatCannotBeWatchedIsOneLineOfTheWindowsOwn) {
   const Environment env = environment({{"HOME", home.path().string()}});
   writeFile(home.path() / "help.replay", "# options: --help\n0 key a\n");
   writeFile(home.path() / "bogus.replay", "# options: --clock 14:02:07 --bogus 3\n0 key a\n");
-  ASSERT_EQ(::mkfifo((home.path() / "pipe.replay").c_str(), 0600), 0);
   struct Case {
     std::string file;
     std::string mentions;
   };
-  for (const Case& c : {Case{"help.replay", "script line 1: \"--help\" may not stand"},
-                        Case{"bogus.replay", "script line 1: unknown option \"--bogus\""},
-                        Case{"pipe.replay", "pipe.replay\": it is not a plain file"}}) {
+  std::vector<Case> cases = {Case{"help.replay", "script line 1: \"--help\" may not stand"},
+                             Case{"bogus.replay", "script line 1: unknown option \"--bogus\""}};
+#ifndef __EMSCRIPTEN__  // the browser's file system has no named pipes
+  ASSERT_EQ(::mkfifo((home.path() / "pipe.replay").c_str(), 0600), 0);
+  cases.push_back(Case{"pipe.replay", "pipe.replay\": it is not a plain file"});
+#endif
+  for (const Case& c : cases) {
     const std::string path = (home.path() / c.file).string();
     const Outcome outcome = launch({"--replay", path}, env);
     EXPECT_FALSE(outcome.result.launch) << c.file;
