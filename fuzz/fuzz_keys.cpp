@@ -3,6 +3,7 @@
 // no hang, and no service error: a run-time error such as "Illegal function call" is a fault
 // of the game, which keeps every call of a service in range.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,10 @@ vorlix::Key keyFrom(std::uint8_t b) {
 }
 
 constexpr std::int64_t kLongestRunMicros = 20LL * 60 * 1000000;  // twenty virtual minutes
+// The run ends this long after its last key: time for the game to answer that key (a board
+// cleared, a man lost and his pause, a save), but not for a whole game played on by itself,
+// which every input would otherwise cost.
+constexpr std::int64_t kAfterLastKeyMicros = 10LL * 1000000;
 
 }  // namespace
 
@@ -81,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += static_cast<std::int64_t>(data[i]) * 20000;
     host.scheduleKeys(at, {keyFrom(data[i + 1])});
   }
-  host.scheduleAction(kLongestRunMicros, [] { throw vorlix::ScriptEnded{}; });
+  host.scheduleAction(std::min(at + kAfterLastKeyMicros, kLongestRunMicros),
+                      [] { throw vorlix::ScriptEnded{}; });
   try {
     vorlix::runProgram(g);
   } catch (const vorlix::ScriptEnded&) {

@@ -10,7 +10,7 @@ set -u
 build=${1:?usage: fuzz/run.sh BUILD_DIR}
 seconds=${FUZZ_SECONDS:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_high_scores fuzz_script fuzz_print_using fuzz_runner_options fuzz_keys fuzz_submission)
+targets=(fuzz_high_scores fuzz_script fuzz_print_using fuzz_runner_options fuzz_keys fuzz_settings fuzz_submission)
 
 status=0
 printf '%-18s %8s %10s %8s %s\n' target seconds runs corpus result

@@ -12,9 +12,6 @@ namespace vorlix {
 
 namespace {
 
-// Up, up, left, left, down, down, right, right: arrow scan codes and keypad digits in pairs.
-constexpr std::string_view kDirectionKeys = "H8K4P2M6";
-
 // Rounds to the nearest integer, halves away from zero.
 int roundHalfAway(float value) {
   return static_cast<int>(std::lround(value));

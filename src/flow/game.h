@@ -31,6 +31,10 @@ inline constexpr i16 kLeft = 2;
 inline constexpr i16 kDown = 3;
 inline constexpr i16 kRight = 4;
 
+// The keys that steer the man, by the last character of the key: the arrows' scan codes and
+// the keypad's digits in pairs, up, up, left, left, down, down, right, right.
+inline constexpr std::string_view kDirectionKeys = "H8K4P2M6";
+
 // Up and down, left and right: two directions that differ by exactly 2.
 constexpr bool areOpposite(int direction, int other) {
   return direction - other == 2 || other - direction == 2;

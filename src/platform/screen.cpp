@@ -43,6 +43,34 @@ int imagePixel(const SpriteImage& image, int x, int y, int bitsPerPixel) {
   return byte >> (8 - bitsPerPixel - bit % 8) & ((1 << bitsPerPixel) - 1);
 }
 
+namespace {
+
+// Puts the rows of an image that is whole and lies on the screen over the screen's pixels from
+// `topLeft` on, each pixel XOR the screen's: a row's bytes in turn, the first pixel of a byte
+// in its high bits, as imagePixel reads them, without looking up each pixel on its own. The
+// fuzz build leaves this loop unwatched (fuzz/coverage-ignore.txt): it decides nothing.
+void xorImageRows(std::uint8_t* topLeft, int stride, const SpriteImage& image, int width,
+                  int height, std::size_t rowBytes, int bits) {
+  const auto mask = static_cast<unsigned>((1 << bits) - 1);
+  for (int row = 0; row < height; ++row) {
+    std::uint8_t* line = topLeft + static_cast<std::ptrdiff_t>(row) * stride;
+    const std::size_t rowStart = static_cast<std::size_t>(row) * rowBytes;
+    int column = 0;
+    for (std::size_t b = 0; b < rowBytes && column < width; ++b) {
+      const std::size_t index = rowStart + b;
+      // Two bytes to an element, the first in its low half.
+      const auto element = static_cast<std::uint16_t>(image.elements[2 + index / 2]);
+      const unsigned byte = index % 2 == 0 ? element & 0xFFU : element >> 8U;
+      for (int shift = 8 - bits; shift >= 0 && column < width; shift -= bits) {
+        line[column] = static_cast<std::uint8_t>(line[column] ^ ((byte >> shift) & mask));
+        ++column;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 Screen::Screen() {
   resetCells();
 }
@@ -334,13 +362,9 @@ void Screen::putImageXor(int x, int y, const SpriteImage& image) {
       y + height > kHeight) {
     illegalFunctionCall();
   }
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const int value = imagePixel(image, column, row, bits);
-      std::uint8_t& pixel = pixelAt(x + column, y + row);
-      pixel = static_cast<std::uint8_t>(pixel ^ value);
-    }
-  }
+  // Checked above: the whole image is there and lies on the screen.
+  xorImageRows(&pixels_[at(y * pixelWidth() + x)], pixelWidth(), image, width, height, rowBytes,
+               bits);
   touchRows(y, y + height);
 }
 

@@ -48,6 +48,28 @@ grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "wrong message:
 [ ! -e "$HOME/.local/share/vorlix/VORLIX.HS" ] || fail "a game without a window touched the high-score file"
 [ ! -e "$work/VORLIX.HS" ] || fail "a game without a window wrote in the folder it ran in"
 
+# ---------------------------------------------------------------- a settings file not read
+# A named pipe nobody writes into, a link to an endless device and a huge sparse file in the
+# settings' place hold nothing up: each is named on stderr with the reason, not read, and the
+# game goes on to open its window.
+conf="$HOME/.config/vorlix/vorlix.conf"
+mkdir -p "$(dirname "$conf")"
+for kind in pipe device huge; do
+  rm -f "$conf"
+  case $kind in
+    pipe) mkfifo "$conf"; why="not a plain file" ;;
+    device) ln -s /dev/zero "$conf"; why="not a plain file" ;;
+    huge) truncate -s 300M "$conf"; why="larger than 1 MiB" ;;
+  esac
+  nodisplay
+  status=$?
+  [ "$status" -eq 1 ] || fail "with a $kind as the settings the game exited $status, not 1: $(head -c 300 "$work/err")"
+  [ "$(head -1 "$work/err")" = "vorlix: $conf: $why (ignored)" ] ||
+    fail "with a $kind as the settings: $(head -c 300 "$work/err")"
+  grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "a $kind: $(head -c 300 "$work/err")"
+done
+rm -f "$conf"
+
 # ---------------------------------------------------------------- signals
 start_display 1024x768 || skip_without_display
 

@@ -338,6 +338,40 @@ TEST(ScreenImages, ACapturedImagePutsBackTheSamePixelsAndTwiceRestoresTheScreen)
   EXPECT_EQ(s.pixels(), before);
 }
 
+// Every pixel of an image goes where imagePixel reads it, in both modes, whatever its width:
+// rows that end within a byte, and rows of an odd number of bytes, which start in either half
+// of an element.
+TEST(ScreenImages, PutsEachPixelOfAnyWidthWhereItsBitsSay) {
+  struct Case {
+    int mode;
+    int widthBits;
+    int height;
+  };
+  for (const Case& c : {Case{1, 16, 3}, Case{1, 10, 4}, Case{1, 11, 3}, Case{1, 24, 5},
+                        Case{1, 2, 7}, Case{2, 9, 3}, Case{2, 13, 4}, Case{2, 1, 5}}) {
+    SpriteImage image{
+        {static_cast<std::int16_t>(c.widthBits), static_cast<std::int16_t>(c.height)}};
+    const int bytes = (c.widthBits + 7) / 8 * c.height;
+    for (int e = 0; e < (bytes + 1) / 2; ++e) {
+      image.elements.push_back(static_cast<std::int16_t>(0x9E37 * (e + 1) + 0x4A5B * c.widthBits));
+    }
+    Screen s;
+    s.setScreenMode(c.mode, 1);
+    drawClutter(s);
+    const Screen before = s;
+    const int bits = c.mode == 1 ? 2 : 1;
+    s.putImageXor(37, 21, image);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < (c.mode == 1 ? 320 : 640); ++x) {
+        const bool inside = x >= 37 && x < 37 + c.widthBits / bits && y >= 21 && y < 21 + c.height;
+        const int put = inside ? imagePixel(image, x - 37, y - 21, bits) : 0;
+        ASSERT_EQ(s.readPixel(x, y), before.readPixel(x, y) ^ put)
+            << "mode " << c.mode << ", " << c.widthBits << " bits: " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(ScreenImages, AnImageNotWhollyOnTheScreenOrMalformedChangesNothing) {
   Screen s = graphicsScreen();
   drawClutter(s);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "flow/game.h"
+
 namespace vorlix {
 
 namespace {
@@ -142,6 +144,16 @@ std::optional<Key> boundKeyNamed(std::string_view name) {
   return std::nullopt;
 }
 
+bool steersInPlay(char symbol) {
+  for (const char key : kDirectionKeys) {
+    const char unshifted = key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
+    if (symbol == unshifted) {
+      return true;
+    }
+  }
+  return false;
+}
+
 KeyOutcome keyDown(const KeyDown& press, const KeyBindings& extraKeys) {
   KeyOutcome outcome;
   if (const Shortcut shortcut = shortcutOf(press); shortcut != Shortcut::None) {
@@ -153,7 +165,8 @@ KeyOutcome keyDown(const KeyDown& press, const KeyBindings& extraKeys) {
   }
   std::optional<Key> key = keyOf(press.key, press.numLock);
   if (!key && !press.onTextScreen && !press.ctrl && !press.alt && press.symbol != 0) {
-    if (const auto bound = extraKeys.find(press.symbol); bound != extraKeys.end()) {
+    if (const auto bound = extraKeys.find(press.symbol);
+        bound != extraKeys.end() && !steersInPlay(press.symbol)) {
       key = bound->second;
     }
   }

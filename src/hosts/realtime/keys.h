@@ -97,6 +97,11 @@ struct KeyOutcome {
 // so the initials and the menu's letters are typed as ever.
 using KeyBindings = std::map<char, Key>;
 
+// Whether the key that types `symbol` (unshifted, in lower case) already steers in play, as it
+// is or with Shift or Caps Lock: the digit-row 8 4 2 6, and the letters of capital H K P M. Such
+// a key keeps its meaning and is never an extra key.
+bool steersInPlay(char symbol);
+
 // The game's key for a binding's name: "up", "left", "down", "right" (the arrows) or "gap"
 // (SPACE); nullopt for any other name.
 std::optional<Key> boundKeyNamed(std::string_view name);

@@ -5,26 +5,13 @@
 #include <cstring>
 #include <sstream>
 
+#include "hosts/script/text.h"
 #include "hosts/window/folders.h"
 #include "platform/posix_io.h"
 
 namespace vorlix {
 
 namespace {
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && isBlank(s.back())) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -51,18 +38,18 @@ std::optional<bool> parseSwitch(std::string_view value) {
 
 // The key of a "key = value" line, or nullopt for a comment, a blank line or a line with no "=".
 std::optional<std::string_view> lineKey(std::string_view line) {
-  const std::string_view text = trim(line);
+  const std::string_view text = trimmed(line);
   const std::size_t equals = text.find('=');
   if (text.empty() || text.front() == '#' || equals == text.npos) {
     return std::nullopt;
   }
-  return trim(text.substr(0, equals));
+  return trimmed(text.substr(0, equals));
 }
 
 // Reads one setting into `settings`; the problem when the value cannot be read.
 std::optional<std::string> applySetting(Settings& settings, std::string_view key,
                                         std::string_view value) {
-  const std::string shown = "\"" + std::string(value) + "\"";
+  const std::string shown = shownText(value);
   auto onOffSetting = [&](bool& field) -> std::optional<std::string> {
     const std::optional<bool> on = parseSwitch(value);
     if (!on) {
@@ -107,8 +94,8 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
   if (key.starts_with("key.")) {
     const std::optional<Key> gameKey = boundKeyNamed(key.substr(4));
     if (!gameKey) {
-      return "unknown setting \"" + std::string(key) +
-             "\" (the extra keys are key.up, key.left, key.down, key.right and key.gap)";
+      return "unknown setting " + shownText(key) +
+             " (the extra keys are key.up, key.left, key.down, key.right and key.gap)";
     }
     KeyBindings chosen;
     std::istringstream words{std::string(value)};
@@ -118,12 +105,23 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
       }
       chosen[lower(word[0])] = *gameKey;
     }
+    std::string taken;
+    for (const auto& [ch, bound] : chosen) {
+      if (steersInPlay(ch)) {
+        taken += taken.empty() ? "" : " ";
+        taken += ch;
+      }
+    }
+    if (!taken.empty()) {
+      return std::string(key) + " cannot take " + shownText(taken) +
+             ": the game's own keys keep their meaning";
+    }
     for (const auto& [ch, bound] : chosen) {
       settings.extraKeys[ch] = bound;
     }
     return std::nullopt;
   }
-  return "unknown setting \"" + std::string(key) + "\"";
+  return "unknown setting " + shownText(key);
 }
 
 }  // namespace
@@ -148,7 +146,7 @@ SettingsRead parseSettings(std::string_view text) {
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = trim(text.substr(0, end));
+    const std::string_view line = trimmed(text.substr(0, end));
     text = end == text.npos ? std::string_view{} : text.substr(end + 1);
     ++number;
     if (line.empty() || line.front() == '#') {
@@ -157,9 +155,9 @@ SettingsRead parseSettings(std::string_view text) {
     const std::optional<std::string_view> key = lineKey(line);
     std::optional<std::string> problem;
     if (!key) {
-      problem = "not a \"key = value\" line: \"" + std::string(line) + "\"";
+      problem = "not a \"key = value\" line: " + shownText(line);
     } else {
-      problem = applySetting(read.settings, *key, trim(line.substr(line.find('=') + 1)));
+      problem = applySetting(read.settings, *key, trimmed(line.substr(line.find('=') + 1)));
     }
     if (problem) {
       read.problems.push_back("line " + std::to_string(number) + ": " + *problem);
@@ -170,7 +168,7 @@ SettingsRead parseSettings(std::string_view text) {
 
 std::string withSetting(std::string_view text, std::string_view key, std::string_view value) {
   const std::string line = std::string(key) + " = " + std::string(value);
-  // The start and end of the last line that sets `key`.
+  // The start and end of the last line that sets `key`, before its line ending.
   std::size_t found = text.npos;
   std::size_t foundEnd = text.npos;
   for (std::size_t start = 0; start < text.size();) {
@@ -178,16 +176,20 @@ std::string withSetting(std::string_view text, std::string_view key, std::string
     end = end == text.npos ? text.size() : end;
     if (lineKey(text.substr(start, end - start)) == key) {
       found = start;
-      foundEnd = end;
+      foundEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
     }
     start = end + 1;
   }
   if (found == text.npos) {
+    // A line added ends as the file's first line does.
+    const std::size_t firstEnd = text.find('\n');
+    const std::string_view ending =
+        firstEnd != text.npos && firstEnd > 0 && text[firstEnd - 1] == '\r' ? "\r\n" : "\n";
     std::string out(text);
     if (!out.empty() && out.back() != '\n') {
-      out += '\n';
+      out += ending;
     }
-    return out + line + '\n';
+    return out + line + std::string(ending);
   }
   return std::string(text.substr(0, found)) + line + std::string(text.substr(foundEnd));
 }
@@ -197,39 +199,51 @@ namespace {
 // A settings file is a few lines; one beyond this is not read at all.
 constexpr std::size_t kLongestSettings = std::size_t{1} << 20;
 
-// The settings file's text; nothing when it cannot be read, `missing` when there is none.
-std::optional<std::string> settingsText(const std::filesystem::path& path, bool& missing) {
+// Reads the settings file into `text` (nothing when there is none); what is wrong with it when
+// it cannot be read whole. Only a plain file is read, and never waited for.
+std::optional<std::string> readSettingsText(const std::filesystem::path& path, std::string& text) {
   FileRead read = readWholeFile(path.string(), kLongestSettings);
-  missing = read.problem == FileRead::Problem::CannotOpen && read.error == ENOENT;
-  if (!read.ok() || !read.whole) {
-    return std::nullopt;
+  text.clear();
+  switch (read.problem) {
+    case FileRead::Problem::None:
+      break;
+    case FileRead::Problem::CannotOpen:
+      if (read.error == ENOENT) {
+        return std::nullopt;
+      }
+      return std::string("cannot be read: ") + std::strerror(read.error);
+    case FileRead::Problem::CannotRead:
+      return std::string("cannot be read: ") + std::strerror(read.error);
+    case FileRead::Problem::Directory:
+      return std::string("a folder, not a file");
+    case FileRead::Problem::NotPlain:
+      return std::string("not a plain file");
   }
-  return std::move(read.bytes);
+  if (!read.whole) {
+    return std::string("larger than 1 MiB");
+  }
+  text = std::move(read.bytes);
+  return std::nullopt;
 }
 
 }  // namespace
 
 SettingsRead readSettingsFile(const std::filesystem::path& path) {
-  bool missing = false;
-  const std::optional<std::string> text = settingsText(path, missing);
-  if (!text) {
+  std::string text;
+  if (std::optional<std::string> problem = readSettingsText(path, text)) {
     SettingsRead read;
-    if (!missing) {
-      read.problems.push_back("cannot be read");
-    }
+    read.problems.push_back(std::move(*problem));
     return read;
   }
-  return parseSettings(*text);
+  return parseSettings(text);
 }
 
 std::optional<std::string> writeSetting(const std::filesystem::path& path, std::string_view key,
                                         std::string_view value) {
-  bool missing = false;
-  const std::optional<std::string> read = settingsText(path, missing);
-  if (!read && !missing) {
-    return std::string("the file there cannot be read, and is left as it is");
+  std::string old;
+  if (const std::optional<std::string> problem = readSettingsText(path, old)) {
+    return *problem + ", left as it is";
   }
-  const std::string old = read.value_or(std::string());
   const std::string text = withSetting(old, key, value);
   if (text == old) {
     return std::nullopt;  // already so: a held volume key at its end writes nothing

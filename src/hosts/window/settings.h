@@ -11,7 +11,8 @@
 //   mute = off
 //   integer-scaling = off     on: every screen pixel the same whole number of window pixels
 //   key.up = w                extra keys for steering and the gap, one or more characters
-//   key.left = a              each (blank-separated), acting during play only
+//   key.left = a              each (blank-separated), acting during play only; never a key
+//                             that steers already (8 4 2 6, H K P M)
 //   key.down = s
 //   key.right = d
 //   key.gap = e
@@ -63,19 +64,22 @@ WindowChoices chooseWindow(const Settings& settings, const CommandLine& line);
 SettingsRead parseSettings(std::string_view text);
 
 // The settings' file text with `key` set to `value`: the last line of that key is changed in
-// place (its comment, the order and all other lines kept), or a line is added at the end.
+// place (its line ending, the order and all other lines kept), or a line is added at the end,
+// ending as the file's first line does (CR LF or LF).
 std::string withSetting(std::string_view text, std::string_view key, std::string_view value);
 
 // "on" or "off".
 std::string_view onOff(bool on);
 
 // The file at `path` and what the game makes of it. A missing file is the defaults; a file that
-// cannot be read is the defaults and one problem.
+// cannot be read, is no plain file (a pipe is never waited for) or is larger than 1 MiB is not
+// read at all: the defaults and one problem that says why.
 SettingsRead readSettingsFile(const std::filesystem::path& path);
 
 // Sets `key` to `value` in the file at `path`, making it and its folder when missing. The new
-// text goes to a temporary file beside it, renamed over the old one when complete. Returns the
-// reason when it could not be written.
+// text goes to a temporary file beside it, renamed over the old one when complete; through a
+// link, the link's target is replaced and the link stays. Returns the reason when it could not
+// be written (a file that cannot be read is left as it is).
 std::optional<std::string> writeSetting(const std::filesystem::path& path, std::string_view key,
                                         std::string_view value);
 

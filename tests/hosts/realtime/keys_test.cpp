@@ -123,6 +123,24 @@ TEST(KeyDown, ExtraKeysSteerDuringPlayOnly) {
   EXPECT_FALSE(keyDown({.ctrl = true, .symbol = 'w'}, wasd).key);
 }
 
+// The keys that steer already (the digit-row 8 4 2 6, capital H K P M) keep their meaning
+// whatever is bound to them: their text reaches the game as ever.
+TEST(KeyDown, ExtraKeysNeverChangeTheGamesOwn) {
+  const KeyBindings taken = {{'8', ext(80)}, {'h', ext(80)}, {'k', chr(' ')},
+                             {'p', ext(72)}, {'m', ext(75)}, {'4', ext(77)},
+                             {'2', ext(72)}, {'6', ext(75)}, {'s', ext(80)}};
+  for (const char symbol : {'8', '4', '2', '6', 'h', 'k', 'p', 'm'}) {
+    EXPECT_TRUE(steersInPlay(symbol)) << symbol;
+    const KeyOutcome outcome = keyDown({.symbol = symbol}, taken);
+    EXPECT_FALSE(outcome.key) << symbol;
+    EXPECT_FALSE(outcome.dropText) << symbol;
+  }
+  for (const char symbol : {'s', 'w', 'a', 'd', 'e', '5', 'j', 'q', ';'}) {
+    EXPECT_FALSE(steersInPlay(symbol)) << symbol;
+  }
+  EXPECT_EQ(keyDown({.symbol = 's'}, taken).key, ext(80));
+}
+
 TEST(KeyDown, HeldKeysAreNotRepeatedSaveBackspaceInALine) {
   EXPECT_FALSE(keyDown({.key = PhysicalKey::Right, .repeat = true}).key);
   const KeyOutcome letter = keyDown({.key = PhysicalKey::Other, .repeat = true});

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -383,6 +384,121 @@ TEST(Settings, ABadLineIsReportedOnceAndIgnored) {
   EXPECT_EQ(outcome.result.launch->window.settingsFile, home.path() / ".config/vorlix/vorlix.conf");
 }
 
+// Extra keys add keys: a binding of a key that steers already is a bad line, and the key keeps
+// its own meaning.
+TEST(Settings, ExtraKeysNeverTakeTheGamesOwn) {
+  struct Case {
+    std::string line;
+    std::string problem;  // empty: bound
+  };
+  const std::string own = ": the game's own keys keep their meaning";
+  for (const Case& c : {
+           Case{"key.down = 8 h", "key.down cannot take \"8 h\"" + own},
+           Case{"key.up = K", "key.up cannot take \"k\"" + own},
+           Case{"key.gap = s p", "key.gap cannot take \"p\"" + own},
+           Case{"key.left = 4", "key.left cannot take \"4\"" + own},
+           Case{"key.right = M 6 2", "key.right cannot take \"2 6 m\"" + own},
+           Case{"key.down = s 5 j", ""},
+       }) {
+    const SettingsRead read = parseSettings(c.line + "\n");
+    if (c.problem.empty()) {
+      EXPECT_TRUE(read.problems.empty()) << c.line;
+      EXPECT_EQ(read.settings.extraKeys.size(), 3u) << c.line;
+    } else {
+      EXPECT_EQ(read.problems, std::vector<std::string>{"line 1: " + c.problem}) << c.line;
+      EXPECT_TRUE(read.settings.extraKeys.empty()) << c.line;
+    }
+  }
+
+  // From the file to the keys: 8 and Shift+H still steer up, the other line still binds.
+  Scratch home;
+  writeFile(home.path() / ".config/vorlix/vorlix.conf", "key.down = 8 h\nkey.up = w\n");
+  const Outcome outcome = launch({}, environment({{"HOME", home.path().string()}}));
+  ASSERT_TRUE(outcome.result.launch);
+  EXPECT_NE(outcome.err.find("line 1: key.down cannot take \"8 h\""), std::string::npos)
+      << outcome.err;
+  const KeyBindings& keys = outcome.result.launch->window.extraKeys;
+  EXPECT_EQ(keys, (KeyBindings{{'w', Key{0, scan::kUp}}}));
+  for (const char symbol : {'8', 'h'}) {
+    EXPECT_FALSE(keyDown({.symbol = symbol}, keys).key) << "its text steers, as ever";
+  }
+}
+
+// What a settings line quotes is shown as the runner shows it: unprintable bytes as \xHH, and
+// no more than 40 characters of it.
+TEST(Settings, ABadLineQuotesItsBytesEscapedAndCut) {
+  struct Case {
+    std::string line;
+    std::string problem;
+  };
+  for (const Case& c : {
+           Case{"volume = \x1b[2J\xff",
+                "volume needs a whole number from 0 to 100, not \"\\x1B[2J\\xFF\""},
+           Case{"colour\a = green", "unknown setting \"colour\\x07\""},
+           Case{"key.\x80 = w",
+                "unknown setting \"key.\\x80\" (the extra keys are key.up, key.left, "
+                "key.down, key.right and key.gap)"},
+           Case{std::string(300'000, 'x'),
+                "not a \"key = value\" line: \"" + std::string(40, 'x') + "...\""},
+           Case{"mute = " + std::string(100, 'y'),
+                "mute needs on or off, not \"" + std::string(40, 'y') + "...\""},
+       }) {
+    const SettingsRead read = parseSettings(c.line + "\n");
+    ASSERT_EQ(read.problems.size(), 1u) << c.problem;
+    EXPECT_EQ(read.problems[0], "line 1: " + c.problem);
+  }
+}
+
+// A settings file that is no small plain file is not read at all: the game neither waits for a
+// pipe nor reads a device or a huge file, and says so naming the file. A change of a setting
+// leaves such a file as it is.
+TEST(Settings, OnlyASmallPlainFileIsRead) {
+  Scratch home;
+  const fs::path file = home.path() / ".config/vorlix/vorlix.conf";
+  const Environment env = environment({{"HOME", home.path().string()}});
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"a pipe nobody writes into", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       "not a plain file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not a plain file"},
+      {"a folder", [&] { fs::create_directory(file); }, "a folder, not a file"},
+      {"a 300 MB line, sparse",
+       [&] {
+         writeFile(file, "volume = 50\nkey.up = ");
+         fs::resize_file(file, std::uintmax_t{300} << 20);
+       },
+       "larger than 1 MiB"},
+      {"one byte too many",
+       [&] {
+         writeFile(file, "mute = on\n" + std::string((std::size_t{1} << 20) - 10, '#') + "\n");
+       },
+       "larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(file.parent_path());
+    c.make();
+    const Outcome outcome = launch({}, env);
+    ASSERT_TRUE(outcome.result.launch) << c.name;
+    EXPECT_EQ(outcome.err, "vorlix: " + file.string() + ": " + c.problem + " (ignored)\n")
+        << c.name;
+    EXPECT_FALSE(outcome.result.launch->window.mute) << c.name;  // the defaults
+    const fs::file_type type = fs::symlink_status(file).type();
+    const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(file) : 0;
+    EXPECT_EQ(writeSetting(file, "mute", "on"), c.problem + ", left as it is") << c.name;
+    EXPECT_EQ(fs::symlink_status(file).type(), type) << c.name;
+    if (type == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(file), size) << c.name;
+    }
+    fs::remove_all(file);
+  }
+  writeFile(file, "mute = on\n" + std::string((std::size_t{1} << 20) - 11, '#') + "\n");
+  EXPECT_TRUE(launch({}, env).result.launch->window.mute) << "exactly 1 MiB is read";
+}
+
 TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
   const std::string text =
       "# my settings\n"
@@ -395,6 +511,22 @@ TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
   EXPECT_EQ(withSetting(text, "fullscreen", "on"), text + "\nfullscreen = on\n");
   EXPECT_EQ(withSetting("", "mute", "on"), "mute = on\n");
   EXPECT_EQ(withSetting("# volume = 3\n", "volume", "5"), "# volume = 3\nvolume = 5\n");
+  // A file of CR LF lines stays one, whether a line is changed or added.
+  struct Change {
+    std::string before;
+    std::string key;
+    std::string after;
+  };
+  for (const Change& c : {
+           Change{"volume = 70\r\nmute = off\r\n", "volume", "volume = 40\r\nmute = off\r\n"},
+           Change{"volume = 70  \r\nmute = off", "volume", "volume = 40\r\nmute = off"},
+           Change{"mute = off\r\nvolume = 7\r", "volume", "mute = off\r\nvolume = 40\r"},
+           Change{"# mine\r\nmute = off\r\n", "volume", "# mine\r\nmute = off\r\nvolume = 40\r\n"},
+           Change{"# mine\r\nmute = off", "volume", "# mine\r\nmute = off\r\nvolume = 40\r\n"},
+           Change{"# mine\nmute = off\r\n", "volume", "# mine\nmute = off\r\nvolume = 40\n"},
+       }) {
+    EXPECT_EQ(withSetting(c.before, c.key, "40"), c.after) << c.before;
+  }
 
   // Written into a folder made on the way, and read back the same.
   Scratch config;
@@ -444,6 +576,16 @@ TEST(Settings, AChangeRewritesItsOwnLineAndKeepsTheRest) {
   ASSERT_EQ(writeSetting(linked, "mute", "on"), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(linked));
   EXPECT_EQ(fileBytes(kept), "key.up = w\nmute = on\n");
+  // The same through a relative link to a file of CR LF lines, changed twice.
+  writeFile(config.path() / "dotfiles" / "vorlix.conf", "key.up = w\r\nvolume = 70\r\n");
+  const fs::path relative = config.path() / "relative" / "vorlix.conf";
+  fs::create_directories(relative.parent_path());
+  fs::create_symlink("../dotfiles/vorlix.conf", relative);
+  ASSERT_EQ(writeSetting(relative, "volume", "40"), std::nullopt);
+  ASSERT_EQ(writeSetting(relative, "mute", "on"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(relative));
+  EXPECT_EQ(fileBytes(config.path() / "dotfiles" / "vorlix.conf"),
+            "key.up = w\r\nvolume = 40\r\nmute = on\r\n");
   // A settings file that cannot be read is never replaced by one that holds a single line.
   const fs::path unreadable = config.path() / "unreadable" / "vorlix.conf";
   fs::create_directories(unreadable);  // a folder in its place
