@@ -461,10 +461,7 @@ TEST(Settings, OnlyASmallPlainFileIsRead) {
     std::function<void()> make;
     std::string problem;
   };
-  const std::vector<Case> cases = {
-      {"a pipe nobody writes into", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-       "not a plain file"},
-      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not a plain file"},
+  std::vector<Case> cases = {
       {"a folder", [&] { fs::create_directory(file); }, "a folder, not a file"},
       {"a 300 MB line, sparse",
        [&] {
@@ -478,6 +475,12 @@ TEST(Settings, OnlyASmallPlainFileIsRead) {
        },
        "larger than 1 MiB"},
   };
+#ifndef __EMSCRIPTEN__  // the browser's file system has no named pipes or devices
+  cases.push_back({"a pipe nobody writes into", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+                   "not a plain file"});
+  cases.push_back(
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not a plain file"});
+#endif
   for (const Case& c : cases) {
     fs::create_directories(file.parent_path());
     c.make();
