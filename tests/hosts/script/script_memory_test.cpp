@@ -36,7 +36,11 @@ void* operator new(std::size_t size) {
   return block + kHeader;
 }
 
-void operator delete(void* p) noexcept {
+namespace {
+
+// Every form of delete ends here (not in one another: g++ at -O3 takes a delete of what its
+// inlined new took from malloc for a mismatch).
+void release(void* p) {
   if (p == nullptr) {
     return;
   }
@@ -48,17 +52,23 @@ void operator delete(void* p) noexcept {
   std::free(block);
 }
 
+}  // namespace
+
+void operator delete(void* p) noexcept {
+  release(p);
+}
+
 void* operator new[](std::size_t size) {
   return operator new(size);
 }
 void operator delete[](void* p) noexcept {
-  operator delete(p);
+  release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  operator delete(p);
+  release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-  operator delete(p);
+  release(p);
 }
 
 namespace vorlix {
