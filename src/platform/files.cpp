@@ -313,6 +313,15 @@ void Platform::openNamed(OpenFile& file) {
   if (exists && !S_ISREG(info.st_mode)) {
     fail("Path/File access error");
   }
+  // Only a file that is not there is missing. A look that fails otherwise (a disk's read error)
+  // must not pass for an empty table that a save would then write over another's.
+  const int lookError = exists ? 0 : errno;
+  const bool missing =
+      !exists && (lookError == ENOENT || lookError == ENOTDIR || lookError == ENAMETOOLONG ||
+                  lookError == ELOOP || lookError == EACCES);
+  if (!exists && !missing) {
+    fail(errorMessage(lookError, "Path/File access error"));
+  }
 
   switch (mode) {
     case FileMode::Input:

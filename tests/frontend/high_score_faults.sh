@@ -136,4 +136,15 @@ for length in 4086 4095; do
   rm -rf long
 done
 
+# ---------------------------------------------------------------- a table that cannot be looked at
+# A look at the table that fails for another reason than its absence (a disk's read error) is
+# no empty table: another player's row must not be written over.
+mkdir game
+printf '"AB ",500,3\r\n"ME ",0,1\r\n\x1a' >game/VORLIX.HS
+table=$(od -An -tx1 game/VORLIX.HS)
+run "stat:VORLIX.HS:EIO" fifty.txt
+[ "$(od -An -tx1 game/VORLIX.HS)" = "$table" ] ||
+  fail "a failed look at the table wrote over it: $(od -c game/VORLIX.HS)"
+rm -rf game
+
 echo "high-score faults: ok"

@@ -4,9 +4,9 @@
 //
 //   VORLIX_FAULTS="CALL:SUFFIX:ACTION[:COUNT[:AFTER]],..."
 //
-// CALL is open, rename, write, fsync, ftruncate, flock or unlink. SUFFIX is how the file's path
-// ends (for a call on a descriptor, the path the descriptor stands for; for rename, either
-// path). ACTION is the error the call fails with (EACCES, EPERM, EROFS, EIO, ENOSPC, EDQUOT,
+// CALL is open, stat, rename, write, fsync, ftruncate, flock or unlink. SUFFIX is how the
+// file's path ends (for a call on a descriptor, the path the descriptor stands for; for rename,
+// either path). ACTION is the error the call fails with (EACCES, EPERM, EROFS, EIO, ENOSPC, EDQUOT,
 // EAGAIN), or for open "fifo": the file is replaced by a named pipe just before it is opened.
 // COUNT limits the fault to the first COUNT matching calls (every one when left out); AFTER lets
 // that many matching calls through before those.
@@ -212,6 +212,15 @@ int rename(const char* from, const char* to) {
   }
   static auto next = real<int (*)(const char*, const char*)>("rename");
   return next(from, to);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+int stat(const char* path, struct stat* info) {
+  if (Fault* f = faultFor("stat", path)) {
+    return failWith(f->error);
+  }
+  static auto next = real<int (*)(const char*, struct stat*)>("stat");
+  return next(path, info);
 }
 
 int unlink(const char* path) {
