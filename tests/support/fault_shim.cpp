@@ -214,7 +214,6 @@ int rename(const char* from, const char* to) {
   return next(from, to);
 }
 
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 int stat(const char* path, struct stat* info) {
   if (Fault* f = faultFor("stat", path)) {
     return failWith(f->error);
