@@ -9,6 +9,7 @@
 
 #include "flow/game.h"
 #include "hosts/realtime/replay.h"
+#include "hosts/script/text.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/share/shared_table.h"
 #include "hosts/window/icon.h"
@@ -29,7 +30,7 @@ std::optional<std::string> sharedTable(const Launch& launch) {
     return std::nullopt;
   }
   if (const std::optional<std::string> bad = checkServerUrl(*launch.server)) {
-    std::cerr << "vorlix: the settings' server \"" << *launch.server << "\": " << *bad
+    std::cerr << "vorlix: the settings' server " << shownText(*launch.server) << ": " << *bad
               << " (ignored)\n";
     return std::nullopt;
   }

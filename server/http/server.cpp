@@ -283,12 +283,19 @@ int runServer(const std::vector<std::string>& args, std::ostream& out, std::ostr
   server.Post("/api/runs", [&](const httplib::Request& req, httplib::Response& res,
                                const httplib::ContentReader& read) {
     if (req.is_multipart_form_data()) {
-      // Read to its end, so that the connection goes on at the next request.
+      // Read to its end, so that the connection goes on at the next request; but no further
+      // than a replay could be, for a form sent in chunks has no length to refuse it by.
+      std::size_t parts = 0;
       read([](const httplib::MultipartFormData& /*part*/) { return true; },
-           [](const char* /*data*/, std::size_t /*size*/) { return true; });
-      send(res, Api::error(415,
-                           "a replay is sent as the request's body (text/plain), not in a "
-                           "multipart form"));
+           [&parts](const char* /*data*/, std::size_t size) {
+             parts += size;
+             return parts <= kLongestReplay;
+           });
+      send(res, parts > kLongestReplay || res.status == 413
+                    ? Api::error(413, "a replay is at most 1 MiB")
+                    : Api::error(415,
+                                 "a replay is sent as the request's body (text/plain), not in a "
+                                 "multipart form"));
       return;
     }
     std::string body;

@@ -5,7 +5,8 @@
 # "PERSONAL HIGH!" shows on the picture the window is closed (then, in a second run, the game
 # gets SIGTERM). The table must hold the new row, the run's replay must be kept as a personal
 # high, and vorlix-headless must play the replay to the same table. The replay, played with a
-# snapshot at its end, shows that the end came while the fanfare still sounded.
+# snapshot at its end, shows that the end came while the fanfare still sounded; a trial whose
+# end came only after it (a slow picture under load) proves nothing and is played again.
 set -u
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -34,10 +35,10 @@ announced() {
   [ "$(picture_pixel "$window" 1 194)" = FFFFFF ] && [ "$(picture_pixel "$window" 10 10)" != 000000 ]
 }
 
-# end_in_fanfare HOW: a game ABC plays to its end, and the program ended by HOW (close or TERM)
-# as soon as its personal high is announced.
+# end_in_fanfare HOW TRIAL: a game ABC plays to its end, and the program ended by HOW (close or
+# TERM) as soon as its personal high is announced. Returns 1 when the end came after the fanfare.
 end_in_fanfare() {
-  local how=$1 data="$work/$1" deadline
+  local how=$1 data="$work/$1-$2" deadline
   mkdir -p "$data"
   old_table >"$data/VORLIX.HS"
   start_game_window --dir "$data"
@@ -60,8 +61,6 @@ end_in_fanfare() {
   fi
   await_clean_exit "$how during the fanfare"
 
-  grep -q '^"ABC",0,1'$'\r''$' "$data/VORLIX.HS" ||
-    fail "$how during the fanfare: the personal high was not saved: $(od -c "$data/VORLIX.HS" | head -3)"
   local replay
   replay=$(ls "$data/replays/"*.replay 2>/dev/null | head -1)
   [ -n "$replay" ] || fail "$how: the run left no replay"
@@ -72,19 +71,28 @@ end_in_fanfare() {
   local end
   end=$(tail -1 "$replay")
   [[ "$end" =~ ^([0-9]+)\ end$ ]] || fail "$how: the replay does not end with an end line but \"$end\""
-  mkdir -p "$work/$how-headless"
-  { sed '$d' "$replay"; echo "${BASH_REMATCH[1]} json $how.json"; echo "$end"; } >"$work/$how-at-end.replay"
-  (cd "$work" && "$VORLIX_HEADLESS" --dir "$how-headless" "$how-at-end.replay") ||
+  local played="$how-$2-headless"
+  mkdir -p "$work/$played"
+  { sed '$d' "$replay"; echo "${BASH_REMATCH[1]} json $played.json"; echo "$end"; } >"$work/$played.replay"
+  (cd "$work" && "$VORLIX_HEADLESS" --dir "$played" "$played.replay") ||
     fail "$how: the runner failed on the replay"
-  python3 - "$work/$how.json" <<'PY' || fail "$how: the program did not end during the fanfare"
+  python3 - "$work/$played.json" <<'PY' || { echo "$how, trial $2: the program ended after the fanfare"; return 1; }
 import json, sys
 s = json.load(open(sys.argv[1]))
 sys.exit(0 if s["screenMode"] == 1 and s["textRows"][24].startswith("PERSONAL HIGH!") else 1)
 PY
-  cmp "$data/VORLIX.HS" "$work/$how-headless/VORLIX.HS" ||
+
+  grep -q '^"ABC",0,1'$'\r''$' "$data/VORLIX.HS" ||
+    fail "$how during the fanfare: the personal high was not saved: $(od -c "$data/VORLIX.HS" | head -3)"
+  cmp "$data/VORLIX.HS" "$work/$played/VORLIX.HS" ||
     fail "$how: the replay left another table than the window"
 }
 
-end_in_fanfare close
-end_in_fanfare TERM
+for how in close TERM; do
+  trial=1
+  until end_in_fanfare "$how" "$trial"; do
+    [ "$trial" -lt 3 ] || fail "$how: in 3 trials the program never ended during the fanfare"
+    trial=$((trial + 1))
+  done
+done
 echo "PASS"

@@ -68,6 +68,13 @@ for kind in pipe device huge; do
     fail "with a $kind as the settings: $(head -c 300 "$work/err")"
   grep -Eq '^vorlix: cannot open a window: .+' "$work/err" || fail "a $kind: $(head -c 300 "$work/err")"
 done
+# A server the settings name that is no table's address is quoted as a bad line is, escaped.
+printf 'server = ftp://\033[2J\n' >"$conf"
+nodisplay --submit "$work/none.replay"
+status=$?
+[ "$status" -eq 1 ] || fail "--submit to no table exited $status, not 1: $(cat "$work/err")"
+[ "$(head -1 "$work/err")" = 'vorlix: the settings'"'"' server "ftp://\x1B[2J": the shared table'"'"'s address must start with http:// or https:// (ignored)' ] ||
+  fail "the settings' server is not quoted escaped: $(head -1 "$work/err" | od -c | head -3)"
 rm -f "$conf"
 
 # ---------------------------------------------------------------- signals

@@ -37,6 +37,11 @@ grep -q '"games":\[{"game":1,' "$work/long.json"
 status=$(curl -s -o "$work/form.json" -w '%{http_code}' --max-time 60 -F "replay=@$long" "$url/api/runs")
 [ "$status" = 415 ] || { echo "a multipart form: $status $(cat "$work/form.json")" >&2; exit 1; }
 grep -q '"error":' "$work/form.json"
+# Nor is a form read on past 1 MiB when it comes in chunks, with no length to refuse it by.
+head -c $((3 << 20)) /dev/zero > "$work/big"
+status=$(curl -s -o "$work/big.json" -w '%{http_code}' --max-time 60 -H 'Transfer-Encoding: chunked' \
+  -F "replay=@$work/big" "$url/api/runs")
+[ "$status" = 413 ] || { echo "a long form in chunks: $status $(cat "$work/big.json")" >&2; exit 1; }
 
 # A replay whose comments claim 9999 points is recorded with its true score.
 replay_at 3600 | sed 's/BEN score -15/BEN score 9999/' > "$work/boast.replay"

@@ -77,6 +77,16 @@ bool takeWhole(const nlohmann::json& object, const char* name, Number& into) {
   return true;
 }
 
+// The longest reason of the table's that is shown: it goes over the picture and into the title.
+constexpr std::size_t kLongestReason = 200;
+
+// Whether a reason the table gives is one short line of plain text, fit to be shown as it is.
+bool isShortPlainLine(const std::string& text) {
+  return text.size() <= kLongestReason && std::all_of(text.begin(), text.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+         });
+}
+
 // One game of a taken run's answer, when it is described as the table describes games.
 std::optional<TableGame> readGame(const nlohmann::json& g) {
   TableGame game;
@@ -94,7 +104,8 @@ std::optional<TableGame> readGame(const nlohmann::json& g) {
 
 // The answer of the table's POST /api/runs: {"run": ID, "games": [{"game", "initials", "score",
 // "level", "ticks", "rank"}]} when taken, {"error": ...} when not. Whatever else a server
-// answers, nothing here throws: a game not described as the table describes one is left out.
+// answers, nothing here throws: a game not described as the table describes one is left out,
+// and a reason that is no short line of plain text is not shown.
 TableAnswer readAnswer(long status, const std::string& body) {
   const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
   TableAnswer answer;
@@ -112,7 +123,8 @@ TableAnswer readAnswer(long status, const std::string& body) {
   }
   std::string reason = "the table answered " + std::to_string(status);
   if (const auto error = json.is_object() ? json.find("error") : json.end();
-      error != json.end() && error->is_string()) {
+      error != json.end() && error->is_string() &&
+      isShortPlainLine(error->get_ref<const std::string&>())) {
     reason = error->get<std::string>();
   }
   // Too many runs from here, or too many waiting to be played, or a fault of the table's own:

@@ -214,10 +214,19 @@ TEST(SubmitReplay, AnAnswerNotUnderstoodEndsNothing) {
   const TableAnswer longRun = submitReplay(table.url(), "0 key a\n");
   EXPECT_EQ(longRun.outcome, TableAnswer::Outcome::Taken) << longRun.reason;
   EXPECT_EQ(longRun.games.size(), 720u);
-  // A refusal whose reason is no text is still a refusal.
-  table.answer({400, R"({"error": 12})"});
+  // A refusal whose reason is no text, or no short line of plain text (it is shown over the
+  // picture and in the title), is still a refusal; its number says what there is to say.
+  for (const std::string& error :
+       {std::string("12"), "\"" + std::string(500'000, 'x') + "\"",
+        std::string(R"("line 1: \u001b[2J")"), std::string(R"("two\nlines")")}) {
+    table.answer({400, R"({"error": )" + error + "}"});
+    EXPECT_EQ(submitReplay(table.url(), "0 key a\n").notice(),
+              "shared table: refused: the table answered 400")
+        << error.substr(0, 40);
+  }
+  table.answer({503, R"({"error": ")" + std::string(500'000, 'y') + R"("})"});
   EXPECT_EQ(submitReplay(table.url(), "0 key a\n").notice(),
-            "shared table: refused: the table answered 400");
+            "shared table: not reached (the table answered 503), sent later");
 }
 
 class SenderTest : public ::testing::Test {
