@@ -1,10 +1,16 @@
 #include "runner/png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
-#include <fstream>
+#include <cstring>
 #include <stdexcept>
+
+#include "platform/posix_io.h"
 
 namespace vorlix {
 
@@ -60,12 +66,30 @@ void writePngFile(const std::string& path, const std::vector<std::uint8_t>& pixe
   if (!encodePng(pixels, width, height, channels, bytes)) {
     throw std::runtime_error("cannot encode the picture for " + path);
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    throw std::runtime_error("cannot write " + path);
+  writeSnapshotFile(path,
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void writeSnapshotFile(const std::string& path, std::string_view bytes) {
+  // Opened without blocking: a named pipe in the file's place would hold the open until
+  // somebody reads it. With nobody reading, the open fails; with somebody, it is no file.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw std::runtime_error("cannot write " + path + ": " +
+                             (errno == ENXIO ? "it is not a plain file" : std::strerror(errno)));
+  }
+  struct stat info {};
+  std::string problem;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem = "it is not a plain file";
+  } else if (!writeAll(fd, bytes)) {
+    problem = std::strerror(errno);
+  }
+  if (::close(fd) != 0 && problem.empty()) {
+    problem = std::strerror(errno);
+  }
+  if (!problem.empty()) {
+    throw std::runtime_error("cannot write " + path + ": " + problem);
   }
 }
 

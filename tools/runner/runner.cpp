@@ -1,6 +1,5 @@
 #include "runner/runner.h"
 
-#include <fstream>
 #include <utility>
 
 #include "hosts/headless/headless_host.h"
@@ -15,11 +14,10 @@ struct SnapshotFailed : std::runtime_error {
 };
 
 void writeJson(const std::string& path, const Game& g) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << stateJson(g) << '\n';
-  out.close();
-  if (!out) {
-    throw SnapshotFailed("cannot write " + path);
+  try {
+    writeSnapshotFile(path, stateJson(g) + '\n');
+  } catch (const std::runtime_error& e) {
+    throw SnapshotFailed(e.what());
   }
 }
 

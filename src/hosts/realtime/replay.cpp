@@ -230,21 +230,23 @@ void ReplayRecorder::writePending() {
     if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
       size_ = std::numeric_limits<std::size_t>::max();  // whatever is there is the replay
     }
-    // A file that holds no key is no replay.
-    if (size_ <= headerSize_) {
+    // A file that holds no key is no replay; one that does plays up to its last whole line.
+    const bool kept = size_ > headerSize_;
+    if (!kept) {
       ::unlink(path_.c_str());
     }
-    fail("cannot write " + path_ + ": " + errorText(error));
-    if (size_ <= headerSize_) {
+    fail("cannot write " + path_ + ": " + errorText(error),
+         kept ? "the replay ends early, at its last whole line" : "the replay is not kept");
+    if (!kept) {
       path_.clear();
     }
   }
   pending_.clear();
 }
 
-void ReplayRecorder::fail(const std::string& what) {
+void ReplayRecorder::fail(const std::string& what, std::string_view outcome) {
   if (trouble_) {
-    trouble_("vorlix: the replay is not kept: " + what);
+    trouble_("vorlix: " + std::string(outcome) + ": " + what);
   }
   if (fd_ >= 0) {
     ::close(fd_);

@@ -48,7 +48,7 @@ int secondOfDay(const std::tm& t);
 class ReplayRecorder {
  public:
   static constexpr int kKeptRuns = 100;
-  // Hears the line (without its end) that says why the replay is not kept.
+  // Hears the line (without its end) that says why the replay is not kept, or ends early.
   using Trouble = std::function<void(const std::string& line)>;
 
   // A run that no key ever reaches keeps no replay: the file is started with the first key that
@@ -84,7 +84,8 @@ class ReplayRecorder {
   bool begin();
   // Writes what waits in pending_ to the file.
   void writePending();
-  void fail(const std::string& what);
+  // Tells `trouble_` what became of the replay (`outcome`) and why, and writes no more.
+  void fail(const std::string& what, std::string_view outcome = "the replay is not kept");
 
   Trouble trouble_;
   std::string folder_;

@@ -16,8 +16,6 @@
 
 namespace vorlix {
 
-// One line of a script: at `timeMs` virtual milliseconds, keys go into the keyboard, a
-// snapshot is taken or the run ends.
 // The file a snapshot goes to. Few events have one: it is kept apart, and an event without
 // one pays only for the pointer.
 class SnapshotPath {
@@ -43,6 +41,8 @@ class SnapshotPath {
   std::unique_ptr<std::string> text_;
 };
 
+// One line of a script: at `timeMs` virtual milliseconds, keys go into the keyboard, a
+// snapshot is taken or the run ends.
 // A script holds millions of them: the keys are kept in place, and the fields packed.
 struct ScriptEvent {
   enum class Action : std::uint8_t { Keys, Png, Json, End };

@@ -136,8 +136,12 @@ TEST_F(ReplayRecorderTest, AFullDiskLeavesOnlyWholeLines) {
       path = recorder.path();
       EXPECT_EQ(path.empty(), c.kept.empty()) << c.limit;
     }
-    EXPECT_NE(errors.find("vorlix: the replay is not kept: cannot write "), std::string::npos)
-        << c.limit << ": " << errors;
+    // The line on stderr says what is left: a replay that ends early, or none.
+    const std::string said = c.kept.empty()
+                                 ? "vorlix: the replay is not kept: cannot write "
+                                 : "vorlix: the replay ends early, at its last whole line: "
+                                   "cannot write ";
+    EXPECT_EQ(errors.rfind(said, 0), 0u) << c.limit << ": " << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(fs::is_empty(folder), c.kept.empty()) << c.limit;
     if (!c.kept.empty()) {

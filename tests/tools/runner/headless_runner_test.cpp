@@ -201,6 +201,30 @@ TEST_F(HeadlessRunnerTest, AStartingTableReplacesANamedPipeWithoutWaiting) {
   EXPECT_EQ(read(dir / "game" / "pipe"), "AB");
 }
 
+// A snapshot whose path names a named pipe (nobody reads it) or a folder is not written, and
+// nothing waits for a reader: the run stops with exit 1 and names the path.
+TEST_F(HeadlessRunnerTest, ASnapshotIntoANamedPipeNeverWaits) {
+  fs::create_directory(dir / "game");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir / "linked");
+  fs::create_directory(dir / "folder");
+  for (const std::string action : {"png", "json"}) {
+    for (const std::string path : {"pipe", "linked", "folder"}) {
+      write(dir / "s.txt", "0 " + action + " " + path + "\n0 end\n");
+      // The limit only keeps a fault from holding the tests up.
+      const std::string command = "cd '" + dir.string() +
+                                  "' && timeout 20 '" VORLIX_HEADLESS_BIN "' --dir game s.txt 2>'" +
+                                  (dir / "stderr.txt").string() + "'";
+      const int status = std::system(command.c_str());
+      errors = read(dir / "stderr.txt");
+      ASSERT_TRUE(WIFEXITED(status)) << action << " " << path;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << action << " " << path << ": " << errors;
+      EXPECT_NE(errors.find("cannot write " + path), std::string::npos) << errors;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+}
+
 // Whatever the game does with the keys, two runs of one script give the same bytes.
 TEST_F(HeadlessRunnerTest, ARunIsRepeatableByteForByte) {
   const std::string script =
