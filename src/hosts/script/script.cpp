@@ -93,8 +93,10 @@ class ScriptReader {
         continue;
       }
       if (std::optional<std::string> error = readEvent(rest)) {
-        if (last_ == LastLine::MayBeTorn && pos_ > text_.size()) {
-          // The last line, with no line end: the writing stopped in the middle of it.
+        if (last_ == LastLine::MayBeTorn && pos_ > text_.size() && script_.scores) {
+          // The last line of a replay (a script that carries its starting table), with no
+          // line end: the writing stopped in the middle of it. A script written by hand keeps
+          // its bad last line as an error.
           script_.tornLine = lineNumber_;
           break;
         }

@@ -65,9 +65,9 @@ struct Script {
   std::vector<std::string> options;
   std::optional<StartingScores> scores;
   std::vector<ScriptEvent> events;
-  // The last line, when it has no line end and does not read as a line and was read as
-  // LastLine::MayBeTorn: cut off where the writing stopped (a full disk, a kill), so the script
-  // ends before it. 0 when there is none.
+  // The last line, when it has no line end and does not read as a line, the script is a replay
+  // (it has a `scores` line) and was read as LastLine::MayBeTorn: cut off where the writing
+  // stopped (a full disk, a kill), so the script ends before it. 0 when there is none.
   int tornLine = 0;
 };
 
@@ -84,7 +84,7 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
 // What a last line with no line end that does not read as a line is taken for.
 enum class LastLine {
   Checked,    // a bad line like any other
-  MayBeTorn,  // cut off where the writing stopped: the script ends before it (Script::tornLine)
+  MayBeTorn,  // in a replay, cut off where the writing stopped: the script ends before it
 };
 
 // Reads a whole script. The first bad line makes it an error naming that line. A last line with

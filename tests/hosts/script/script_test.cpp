@@ -121,9 +121,12 @@ TEST(ParseScript, ALastLineCutOffEndsTheScript) {
     EXPECT_EQ(script.events[2].keys.size(), keys) << last;
     EXPECT_EQ(script.tornLine, 0);
   }
-  // Ended by a line feed, or followed by more, a bad line is what it always was.
+  // Ended by a line feed, or followed by more, or in a script that is no replay (no `scores`
+  // line), a bad line is what it always was.
   for (const std::string& bad :
-       {whole + "1924 key \n", whole + "19\n", std::string("0 key \n500 key a")}) {
+       {whole + "1924 key \n", whole + "19\n", std::string("0 key \n500 key a"),
+        std::string("0 key a\n100 kye b"),
+        std::string("# options: --clock 14:02:07\n0 key a\n100 key ")}) {
     EXPECT_TRUE(std::holds_alternative<ScriptError>(parseScript(bad, LastLine::MayBeTorn))) << bad;
   }
 }
