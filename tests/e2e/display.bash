@@ -89,6 +89,19 @@ await_game_exit() {
 
 # build_window_closer: $work/close-window WINDOW asks the window to close the way a window manager
 # does (WM_DELETE_WINDOW).
+# start_closing_check: how a check that ends its game's window starts: the display (skipped
+# without one), the player's folders in the scratch directory, the window closer, the runner's
+# picture of the sign-in prompt ($work/ref/prompt.png), silent sound and no leak report.
+start_closing_check() {
+  start_display 1024x768 || skip_without_display
+  use_scratch_home
+  build_window_closer || fail "cannot build the window closer"
+  mkdir -p "$work/ref"
+  printf '300 png prompt.png\n500 end\n' >"$work/ref/script"
+  (cd "$work/ref" && "$VORLIX_HEADLESS" script) || fail "the scripted runner failed"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy
+}
+
 build_window_closer() {
   c++ -x c++ - -o "$work/close-window" -lX11 <<'CPP'
 #include <X11/Xlib.h>

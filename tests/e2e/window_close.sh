@@ -16,15 +16,7 @@ for tool in Xvfb xdotool import convert compare c++; do
 done
 
 source "$(dirname "$0")/display.bash"
-start_display 1024x768 || skip_without_display
-use_scratch_home
-build_window_closer || fail "cannot build the window closer"
-
-mkdir -p "$work/ref"
-printf '300 png prompt.png\n500 end\n' >"$work/ref/script"
-(cd "$work/ref" && "$VORLIX_HEADLESS" script) || fail "the scripted runner failed"
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy
+start_closing_check
 # start_game DIR: the game on the folder DIR, up to its sign-in prompt; sets $window.
 start_game() {
   mkdir -p "$1"

@@ -18,15 +18,7 @@ for tool in Xvfb xdotool import convert compare c++ python3; do
 done
 
 source "$(dirname "$0")/display.bash"
-start_display 1024x768 || skip_without_display
-use_scratch_home
-build_window_closer || fail "cannot build the window closer"
-
-mkdir -p "$work/ref"
-printf '300 png prompt.png\n500 end\n' >"$work/ref/script"
-(cd "$work/ref" && "$VORLIX_HEADLESS" script) || fail "the scripted runner failed"
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy
+start_closing_check
 old_table() { printf '"ABC",0,9\r\n\x1a'; }
 
 # announced: the game's picture shows "PERSONAL HIGH!" on its last row (the P's upright at the
