@@ -21,10 +21,19 @@ std::size_t mostInUse = 0;
 // Each block remembers its size in front of it, so that its release is counted too.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
+// Hides where a pointer came from. An optimiser that follows a block from malloc through an
+// inlined new to its delete takes the size in front of it for a read out of bounds and the
+// free for a mismatch with new; neither is one.
+template <typename T>
+T* opaque(T* p) {
+  asm volatile("" : "+r"(p));
+  return p;
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+  auto* block = opaque(static_cast<unsigned char*>(std::malloc(size + kHeader)));
   if (block == nullptr) {
     throw std::bad_alloc();
   }
@@ -38,18 +47,17 @@ void* operator new(std::size_t size) {
 
 namespace {
 
-// Every form of delete ends here (not in one another: g++ at -O3 takes a delete of what its
-// inlined new took from malloc for a mismatch).
+// Every form of delete ends here.
 void release(void* p) {
   if (p == nullptr) {
     return;
   }
-  unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
+  unsigned char* block = opaque(static_cast<unsigned char*>(p)) - kHeader;
   const std::size_t size = *reinterpret_cast<std::size_t*>(block);
   if (counting) {
     inUse -= std::min(inUse, size);
   }
-  std::free(block);
+  std::free(opaque(block));
 }
 
 }  // namespace
@@ -94,6 +102,8 @@ TEST(ScriptMemory, AReplayTakesASmallMultipleOfItsSize) {
   counting = false;
   ASSERT_TRUE(std::holds_alternative<Script>(parsed));
   EXPECT_EQ(std::get<Script>(parsed).events.size(), 200'001u);
+  // The events' own room was counted, so the count is the reader's.
+  EXPECT_GE(mostInUse, 200'001u * sizeof(ScriptEvent));
   EXPECT_LE(mostInUse, 4 * text.size()) << mostInUse << " bytes for " << text.size();
 }
 
