@@ -3,6 +3,7 @@
 // A directory of its own for a run's files (the high-score file), removed with everything in it
 // at the end, permissions a test took away given back first.
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,12 +15,19 @@ namespace vorlix {
 class ScratchDirectory {
  public:
   // A new directory in the system's temporary folder, named after `prefix`; path() is empty
-  // when none could be made.
+  // when none could be made. Where the C library draws its names from a clock that moves by
+  // whole milliseconds (the page's build), a second directory made within the same one draws
+  // the first's name every time: a number before the drawn part tells them apart.
   explicit ScratchDirectory(std::string_view prefix = "vorlix") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::string pattern = (std::filesystem::temp_directory_path() /
+                             (std::string(prefix) + "-" + std::to_string(attempt) + "-XXXXXX"))
+                                .string();
+      if (::mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+      } else if (errno != EEXIST) {
+        return;
+      }
     }
   }
   ~ScratchDirectory() {

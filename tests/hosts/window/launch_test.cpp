@@ -284,7 +284,7 @@ TEST(Folders, TheDataFolderIsMadeOnFirstUsePrivateToThePlayer) {
   Scratch emptyHome;
   const Outcome moved =
       launch({"--dir", other.path().string()}, environment({{"HOME", emptyHome.path()}}));
-  ASSERT_TRUE(moved.result.launch);
+  ASSERT_TRUE(moved.result.launch) << moved.err;
   EXPECT_EQ(moved.result.launch->dataFolder, other.path());
   EXPECT_TRUE(fs::is_empty(emptyHome.path()));
 
