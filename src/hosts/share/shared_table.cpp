@@ -80,11 +80,15 @@ bool takeWhole(const nlohmann::json& object, const char* name, Number& into) {
 // The longest reason of the table's that is shown: it goes over the picture and into the title.
 constexpr std::size_t kLongestReason = 200;
 
+bool isPlainText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+}
+
 // Whether a reason the table gives is one short line of plain text, fit to be shown as it is.
 bool isShortPlainLine(const std::string& text) {
-  return text.size() <= kLongestReason && std::all_of(text.begin(), text.end(), [](char c) {
-           return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-         });
+  return text.size() <= kLongestReason && isPlainText(text);
 }
 
 // One game of a taken run's answer, when it is described as the table describes games.
@@ -94,11 +98,16 @@ std::optional<TableGame> readGame(const nlohmann::json& g) {
       !takeWhole(g, "level", game.level) || !takeWhole(g, "rank", game.rank)) {
     return std::nullopt;
   }
+  // A player's initials are three characters typed at the sign-in: anything else (bytes that
+  // would steer the terminal they are printed on) is no game of ours.
   const auto initials = g.find("initials");
   if (initials == g.end() || !initials->is_string()) {
     return std::nullopt;
   }
   game.initials = initials->get<std::string>();
+  if (game.initials.size() != 3 || !isPlainText(game.initials)) {
+    return std::nullopt;
+  }
   return game;
 }
 

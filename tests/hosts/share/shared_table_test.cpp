@@ -184,6 +184,10 @@ TEST(SubmitReplay, AnAnswerNotUnderstoodEndsNothing) {
        R"({"game": 1e30, "initials": "ABC", "score": 5, "level": 1, "rank": 7})", 1},
       {"a fractional rank",
        R"({"game": 2, "initials": "ABC", "score": 5, "level": 1, "rank": 7.5})", 1},
+      {"initials that clear the terminal",
+       R"({"game": 2, "initials": "\u001b[2J", "score": 5, "level": 1, "rank": 7})", 1},
+      {"initials of four", R"({"game": 2, "initials": "ABCD", "score": 5, "level": 1, "rank": 7})",
+       1},
       {"a game that is no object", "[1, 2]", 1},
       {"null", "null", 1},
   };
