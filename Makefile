@@ -12,8 +12,9 @@ SERVER_TEST_PACKAGES := $(SERVER_PACKAGES) postgresql curl sqlite3 python3
 # make bench: a sound server to measure the window's sound against (started there on a null
 # sink), python3 to watch for the first picture, perf for the profile of play.
 BENCH_PACKAGES := pulseaudio python3 linux-perf wrk
-# The page: Debian's emscripten (its optimiser needs node-acorn) and Chromium for its tests.
-WEB_PACKAGES := emscripten node-acorn chromium
+# The page: Debian's emscripten (its optimiser needs node-acorn), terser to shrink its script
+# and Chromium for its tests.
+WEB_PACKAGES := emscripten node-acorn node-terser chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
