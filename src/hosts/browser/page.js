@@ -55,10 +55,11 @@ mergeInto(LibraryManager.library, {
     // Sound starts with the player's first key, click or touch, as browsers ask. The card then
     // runs only while there may be something to hear: a quiet second after the last tone it is
     // suspended (the browser's audio thread and the samples asked of the game stop with it),
-    // and the next key, click, touch, tone or playing on wakes it. Unlike a sound server's card
-    // (the window keeps its open through play), a browser's wakes within a few milliseconds,
-    // well inside the time its buffers stand behind the game's clock: a tone after a rest
-    // starts at its moment on the timeline, as with a card that never rested.
+    // and the next tone, or playing on, wakes it; a key that sounds nothing leaves it resting.
+    // Unlike a sound server's card (the window keeps its open through play), a browser's wakes
+    // within a few milliseconds, well inside the time its buffers stand behind the game's
+    // clock: a tone after a rest starts at its moment on the timeline, as with a card that
+    // never rested.
     page.quiet = 0;
     page.wakeSound = function() {
       page.quiet = 0;
@@ -69,7 +70,9 @@ mergeInto(LibraryManager.library, {
     };
     page.startSound = function() {
       if (page.audio) {
-        page.wakeSound();
+        if (!page.resting && page.audio.state === 'suspended') {
+          page.audio.resume();  // the browser held it back until a key, click or touch
+        }
         return;
       }
       var Context = window.AudioContext || window.webkitAudioContext;
