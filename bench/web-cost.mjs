@@ -16,8 +16,11 @@ import zlib from 'node:zlib';
 import { Browser } from '../tests/web/cdp.mjs';
 import { serve } from '../tests/web/serve.mjs';
 
+// VORLIX_BENCH_ONLY=cpu leaves out the first pictures and the soak: the weight and the CPU
+// figures (the sign-in and play) alone.
 const webDir = path.resolve(process.argv[2] || 'build/web');
 const nativeSoak = process.argv[3];
+const cpuOnly = process.env.VORLIX_BENCH_ONLY === 'cpu';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -97,97 +100,130 @@ try {
     }
     return `median ${median(times).toFixed(0)} ms, worst ${Math.max(...times).toFixed(0)} ms of ${times.length}`;
   };
-  console.log(`first picture after navigation, fresh profile: ${await firstPictures(async () => {})} ` +
-              `(target at most 150 ms)`);
   const slowLine = async (page) => {
     await page.send('Network.enable');
     await page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
       downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
   };
-  console.log(`first picture over 10 Mbit/s with 40 ms latency: ${await firstPictures(slowLine)} ` +
-              `(target at most 600 ms)`);
+  if (!cpuOnly) {
+    console.log(`first picture after navigation, fresh profile: ${await firstPictures(async () => {})} ` +
+                `(target at most 150 ms)`);
+    console.log(`first picture over 10 Mbit/s with 40 ms latency: ${await firstPictures(slowLine)} ` +
+                `(target at most 600 ms)`);
+  }
 
   // Waiting at the sign-in: the page sleeps until a key; all of Chromium's processes together.
-  {
+  // Once as a first visit finds it, with no sound yet, and once after a key has started the
+  // sound (a key of no use to the line: the card then has a quiet spell to rest in). Each
+  // figure is the median of three fresh browsers.
+  const atSignIn = async (key) => {
     const browser = await Browser.launch({ width: 1280, height: 1000 });
     try {
       const page = await browser.newPage();
       await page.goto(`${server.url}/vorlix.html`);
       await page.waitFor('typeof Module !== "undefined" && Module.vorlixTest && Module.vorlixFiles.ready && ' +
                          'Module.vorlixTest.state().waitingFor === "key"', 'the sign-in');
+      if (key) {
+        await page.press(key);
+        await page.waitFor('Module.vorlixTest.state().sound', 'the sound');
+      }
       await sleep(1000);
       await page.send('Performance.enable', { timeDomain: 'threadTicks' });
       const script = async () => (await page.send('Performance.getMetrics')).metrics
           .find((m) => m.name === 'ScriptDuration').value;
       const before = await script();
       const share = await chromiumShare(browser, 5);
-      const perSecond = ((await script()) - before) * 1000 / 5;
-      console.log(`waiting at the sign-in: Chromium ${share.toFixed(2)} % of a core (target at most 1 %), ` +
-                  `script ${perSecond.toFixed(2)} ms a second`);
+      return { share, script: ((await script()) - before) * 1000 / 5 };
     } finally {
       await browser.close();
     }
+  };
+  for (const key of [null, 'ArrowUp']) {
+    const runs = [];
+    for (let run = 0; run < 3; run++) {
+      runs.push(await atSignIn(key));
+    }
+    const shares = runs.map((r) => r.share);
+    console.log(`waiting at the sign-in${key ? ' after a key' : ''}: Chromium ${median(shares).toFixed(2)} % of a ` +
+                `core, median of ${shares.map((v) => v.toFixed(2)).join(', ')} (target at most 1 %), script ` +
+                `${median(runs.map((r) => r.script)).toFixed(2)} ms a second`);
   }
 
-  // Script time per tick while playing, with a 1280 x 960 canvas. The harness reads nothing
-  // from the page while it measures, so the script time is the page's own.
-  const browser = await Browser.launch({ width: 1280, height: 1000 });
-  try {
-    const page = await browser.newPage();
-    await page.send('Emulation.setDeviceMetricsOverride',
-                    { width: 1280, height: 1000, deviceScaleFactor: 1, mobile: false });
-    await page.goto(`${server.url}/vorlix.html`);
-    await page.waitFor('typeof Module !== "undefined" && Module.vorlixTest && ' +
-                       'Module.vorlixTest.state().waitingFor === "key"', 'the menu');
-    await page.type('abc');
-    await page.press('Enter');
-    await page.waitFor('Module.vorlixTest.state().game.playerInitials === "ABC"', 'the sign-in');
-    await page.press('p');
-    await page.waitFor('(s => s.screenMode === 1 && s.waitingFor === "key")(Module.vorlixTest.state())',
-                       'the board');
-    const canvas = await page.evaluate('[Module.vorlixPage.canvas.width, Module.vorlixPage.canvas.height]');
-    await page.send('Performance.enable', { timeDomain: 'threadTicks' });
-    await page.press('ArrowDown');
-    // A second of play first, so what is measured is play and not the compiler warming up.
-    await sleep(1000);
-    const metric = async () => {
-      const { metrics } = await page.send('Performance.getMetrics');
-      const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
-      return { script: get('ScriptDuration'), task: get('TaskDuration') };
-    };
-    const ticksBefore = (await page.evaluate('Module.vorlixTest.state()')).game.ticks;
-    const before = await metric();
-    // Four seconds of play, steering round the board now and then.
-    for (const key of ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp']) {
-      await page.press(key);
-      await sleep(1000);
-    }
-    const after = await metric();
-    const s = await page.evaluate('Module.vorlixTest.state()');
-    const ticks = s.game.ticks - ticksBefore;
-    const perTick = (value) => ((value * 1000) / Math.max(ticks, 1)).toFixed(3);
-    console.log(`playing at ${canvas[0]} x ${canvas[1]}: ${ticks} ticks, script ` +
-                `${perTick(after.script - before.script)} ms a tick (target at most 1 ms), all of the ` +
-                `page's main-thread work ${perTick(after.task - before.task)} ms a tick`);
-    // All of Chromium's processes while the man runs round the board, against the floor.
-    await page.press('ArrowRight');
-    const playing = await chromiumShare(browser, 4);
-    const floorBrowser = await Browser.launch({ width: 1280, height: 1000 });
-    let floor = 0;
+  // Script time per tick while playing, with a 1280 x 960 canvas, then all of Chromium's
+  // processes while the man runs round the board. The harness reads nothing from the page
+  // while it measures, so the script time is the page's own.
+  const play = async () => {
+    const browser = await Browser.launch({ width: 1280, height: 1000 });
     try {
-      const floorPage = await floorBrowser.newPage();
-      await floorPage.goto(`${server.url}/canvas-floor.html`);
-      await floorPage.waitFor('window.floorReady', 'the floor');
+      const page = await browser.newPage();
+      await page.send('Emulation.setDeviceMetricsOverride',
+                      { width: 1280, height: 1000, deviceScaleFactor: 1, mobile: false });
+      await page.goto(`${server.url}/vorlix.html`);
+      await page.waitFor('typeof Module !== "undefined" && Module.vorlixTest && ' +
+                         'Module.vorlixTest.state().waitingFor === "key"', 'the menu');
+      await page.type('abc');
+      await page.press('Enter');
+      // The menu's choice once the menu waits for it: a key typed ahead of it is thrown away.
+      await page.waitFor('(s => s.game.playerInitials === "ABC" && s.controls === 1 && ' +
+                         's.waitingFor === "key")(Module.vorlixTest.state())', 'the sign-in');
+      await page.press('p');
+      await page.waitFor('(s => s.screenMode === 1 && s.waitingFor === "key")(Module.vorlixTest.state())',
+                         'the board');
+      const canvas = await page.evaluate('[Module.vorlixPage.canvas.width, Module.vorlixPage.canvas.height]');
+      await page.send('Performance.enable', { timeDomain: 'threadTicks' });
+      await page.press('ArrowDown');
+      // A second of play first, so what is measured is play and not the compiler warming up.
       await sleep(1000);
-      floor = await chromiumShare(floorBrowser, 4);
+      const metric = async () => {
+        const { metrics } = await page.send('Performance.getMetrics');
+        const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
+        return { script: get('ScriptDuration'), task: get('TaskDuration') };
+      };
+      const ticksBefore = (await page.evaluate('Module.vorlixTest.state()')).game.ticks;
+      const before = await metric();
+      // Four seconds of play, steering round the board now and then.
+      for (const key of ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp']) {
+        await page.press(key);
+        await sleep(1000);
+      }
+      const after = await metric();
+      const s = await page.evaluate('Module.vorlixTest.state()');
+      const ticks = Math.max(s.game.ticks - ticksBefore, 1);
+      await page.press('ArrowRight');
+      const share = await chromiumShare(browser, 4);
+      return { canvas, ticks, script: (after.script - before.script) * 1000 / ticks,
+               task: (after.task - before.task) * 1000 / ticks, share };
     } finally {
-      await floorBrowser.close();
+      await browser.close();
     }
-    console.log(`playing: Chromium ${playing.toFixed(2)} % of a core, the minimal canvas page ` +
-                `${floor.toFixed(2)} % (${(playing / floor).toFixed(2)} times; target at most 1)`);
-  } finally {
-    await browser.close();
+  };
+  const floorShare = async () => {
+    const browser = await Browser.launch({ width: 1280, height: 1000 });
+    try {
+      const page = await browser.newPage();
+      await page.goto(`${server.url}/canvas-floor.html`);
+      await page.waitFor('window.floorReady', 'the floor');
+      await sleep(1000);
+      return await chromiumShare(browser, 4);
+    } finally {
+      await browser.close();
+    }
+  };
+  const plays = [];
+  const floors = [];
+  for (let run = 0; run < 3; run++) {
+    plays.push(await play());
+    floors.push(await floorShare());
   }
+  const { canvas } = plays[0];
+  console.log(`playing at ${canvas[0]} x ${canvas[1]}: ${median(plays.map((p) => p.ticks))} ticks, script ` +
+              `${median(plays.map((p) => p.script)).toFixed(3)} ms a tick (target at most 1 ms), all of the ` +
+              `page's main-thread work ${median(plays.map((p) => p.task)).toFixed(3)} ms a tick`);
+  const playing = median(plays.map((p) => p.share));
+  const floor = median(floors);
+  console.log(`playing: Chromium ${playing.toFixed(2)} % of a core (${plays.map((p) => p.share.toFixed(2)).join(', ')}), ` +
+              `the minimal canvas page ${floor.toFixed(2)} % (${floors.map((v) => v.toFixed(2)).join(', ')}): ` +
+              `${(playing / floor).toFixed(2)} times (target at most 1)`);
 } finally {
   await server.close();
 }
@@ -196,7 +232,7 @@ try {
 const soakTicks = '200000';
 const ticksPerSecond = (output) => Number(/\(([0-9.]+) ticks per second\)/.exec(output)?.[1] ?? 0);
 const wasmSoak = path.join(webDir, 'bench', 'vorlix_soak.js');
-if (fs.existsSync(wasmSoak)) {
+if (!cpuOnly && fs.existsSync(wasmSoak)) {
   const wasm = ticksPerSecond(execFileSync('node', ['--no-experimental-fetch', wasmSoak, '--ticks', soakTicks],
                                            { encoding: 'utf8' }));
   let line = `soak, ${soakTicks} ticks: wasm under node ${wasm.toFixed(0)} ticks/s`;

@@ -1,10 +1,10 @@
 // The page in Debian's Chromium: the menu, the signed-in table and the first board are the
 // pictures vorlix-headless takes of the same keys, pixel for pixel, and the canvas shows them;
-// keys move the man; the Pause key, a hidden page and a lost focus stop the game's clock; the
-// run's replay plays again in vorlix-headless to the same table, and the Replays list hands it
-// over; a game's table and replay are there again after a reload; quitting ends the page
-// cleanly. Every wait is for the game's state, read
-// through the page's test hook, never for a length of time.
+// keys move the man; the sound card rests when quiet and wakes for a tone; the Pause key, a
+// hidden page and a lost focus stop the game's clock; the run's replay plays again in
+// vorlix-headless to the same table, and the Replays list hands it over; a game's table and
+// replay are there again after a reload; quitting ends the page cleanly. Every wait is for the
+// game's state, read through the page's test hook, never for a length of time.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -110,6 +110,9 @@ try {
   await page.press('Enter');
   await page.waitFor(`Module.vorlixTest.state().game.playerInitials === 'ABC'`, 'the sign-in');
   await expectPicture(page, 'signed');
+  // The keys started the sound; at the quiet menu the sound card rests.
+  await page.waitFor(`Module.vorlixPage.audio.state === 'suspended'`, 'the sound card to rest');
+  check(true, 'the sound card rests in a quiet spell');
   await page.press('p');
   await page.waitFor(`(s => s.screenMode === 1 && s.waitingFor === 'key')(Module.vorlixTest.state())`,
                      'the first board');
@@ -163,15 +166,26 @@ try {
 
   // The seeker takes the men; the game ends with a personal high and the table is kept.
   const keptBefore = await page.evaluate('Module.vorlixFiles.kept');
+  // Meanwhile the sound card rests in the quiet spells, and a tone of the game with no key
+  // (a lost man, the fanfare) wakes it and sounds.
+  let restedAt = null;  // the samples heard when the card was last seen resting, since a key
+  let woken = false;
   // Each fresh board after a lost man waits for a key to start.
   await page.waitUntil(async () => {
     const s = await state(page);
+    if (await page.evaluate(`Module.vorlixPage.audio.state === 'suspended'`)) {
+      restedAt = s.soundingSamples;
+    } else if (restedAt !== null && s.soundingSamples > restedAt) {
+      woken = true;
+    }
     if (s.waitingFor === 'key' && s.screenMode === 1) {
       await page.press('x');
+      restedAt = null;  // the key wakes the card itself
       await page.waitFor(`Module.vorlixTest.state().waitingFor !== 'key'`, 'the board to start');
     }
     return s.waitingFor === 'key' && s.screenMode === 0 && s.game.highScores[0].score >= 50;
   }, 'the end of the game', 180000);
+  check(woken, 'a tone after a rest of the sound card wakes it and sounds');
   await page.waitFor(`Module.vorlixFiles.kept > ${keptBefore}`, 'the table to be kept');
   const table = (await state(page)).game.highScores[0];
   check(table.initials === 'ABC' && table.score >= 50, 'the game\'s result is in the table');

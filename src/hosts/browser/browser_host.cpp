@@ -20,6 +20,7 @@ void vorlixPageFileClosed(const char* path, int written);
 void vorlixPageControls(int controls);
 void vorlixPageNote(const char* text);
 void vorlixPagePaused(int paused);
+void vorlixPageToneComing();
 void vorlixPageEnded(int status);
 }
 
@@ -303,6 +304,7 @@ void BrowserHost::toneScheduled(const Tone& tone) {
   // Before the player's first key or click the browser plays nothing; those tones are gone.
   if (synth_ && tone.frequency > 0) {
     synth_->add(tone);
+    vorlixPageToneComing();  // a card resting in a quiet spell wakes for it
   }
 }
 
@@ -416,6 +418,10 @@ EMSCRIPTEN_KEEPALIVE void vorlixHostSoundStart(BrowserHost* host, int sampleRate
 
 EMSCRIPTEN_KEEPALIVE const std::int16_t* vorlixHostSound(BrowserHost* host, int samples) {
   return host->renderSound(samples);
+}
+
+EMSCRIPTEN_KEEPALIVE int vorlixHostSoundQueued(BrowserHost* host) {
+  return host->soundQueued() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vorlixHostFlushReplay(BrowserHost* host) {

@@ -84,6 +84,8 @@ class BrowserHost : public Host, private PageWall::Browser {
   void startSound(int sampleRate, int samples);
   // The next `samples` of sound, 16-bit.
   const std::int16_t* renderSound(int samples);
+  // Tones wait to be heard, or are sounding.
+  bool soundQueued() const { return synth_ && synth_->queued() > 0; }
   // The page goes away, or the player asks for the replay: what it still holds back is
   // written. Returns the replay's file (empty when the run is not written down).
   const std::string& flushReplay();

@@ -52,11 +52,26 @@ mergeInto(LibraryManager.library, {
       }
     };
 
-    // Sound starts with the player's first key, click or touch, as browsers ask.
+    // Sound starts with the player's first key, click or touch, as browsers ask. The card then
+    // runs only while there may be something to hear: a quiet second after the last tone it is
+    // suspended (the browser's audio thread and the samples asked of the game stop with it),
+    // and the next tone, or playing on, wakes it; a key that sounds nothing leaves it resting.
+    // Unlike a sound server's card (the window keeps its open through play), a browser's wakes
+    // within a few milliseconds, well inside the time its buffers stand behind the game's
+    // clock: a tone after a rest starts at its moment on the timeline, as with a card that
+    // never rested.
+    page.quiet = 0;
+    page.wakeSound = function() {
+      page.quiet = 0;
+      if (page.audio && (page.resting || page.audio.state === 'suspended')) {
+        page.resting = false;  // a rest still being taken is undone too
+        page.audio.resume();
+      }
+    };
     page.startSound = function() {
       if (page.audio) {
-        if (page.audio.state === 'suspended') {
-          page.audio.resume();
+        if (!page.resting && page.audio.state === 'suspended') {
+          page.audio.resume();  // the browser held it back until a key, click or touch
         }
         return;
       }
@@ -76,8 +91,17 @@ mergeInto(LibraryManager.library, {
             return;
           }
           var at = _vorlixHostSound(host, out.length) >> 1;
+          var loud = 0;
           for (var i = 0; i < out.length; i++) {
+            loud |= HEAP16[at + i];
             out[i] = HEAP16[at + i] / 32768;
+          }
+          // Paused, the tones wait on the timeline and the card is silent.
+          var waiting = !page.paused && _vorlixHostSoundQueued(host);
+          page.quiet = loud || waiting ? 0 : page.quiet + out.length;
+          if (page.quiet >= audio.sampleRate && !page.resting) {
+            page.resting = true;
+            audio.suspend();
           }
         };
         node.connect(audio.destination);
@@ -215,10 +239,20 @@ mergeInto(LibraryManager.library, {
         _vorlixHostFlushReplay(host);
       }
     });
-    window.addEventListener('gamepadconnected', function() {
+    var padArrived = function() {
       page.padsSeen = true;
       page.poke();
-    });
+    };
+    page.listenForPads = function(listen) {
+      if (listen !== !!page.padsHeard && !page.padsSeen) {
+        page.padsHeard = listen;
+        if (listen) {
+          window.addEventListener('gamepadconnected', padArrived);
+        } else {
+          window.removeEventListener('gamepadconnected', padArrived);
+        }
+      }
+    };
 
     function button(id, action) {
       byId(id).addEventListener('click', function(event) {
@@ -403,7 +437,17 @@ mergeInto(LibraryManager.library, {
   },
 
   vorlixPageControls: function(controls) {
+    var page = Module['vorlixPage'];
     document.body.dataset.controls = controls;
+    // Chromium looks at the gamepads 60 times a second, in a process of its own, while a page
+    // listens for one to arrive. A pad types no line, so the page listens everywhere else:
+    // in play, at the menu and the pages that wait for any key; once a pad has been seen it is
+    // read for as long as the page plays.
+    page.listenForPads(controls === 1 || controls === 2);
+  },
+
+  vorlixPageToneComing: function() {
+    Module['vorlixPage'].wakeSound();
   },
 
   vorlixPageNote: function(text) {
@@ -412,6 +456,10 @@ mergeInto(LibraryManager.library, {
 
   vorlixPagePaused: function(paused) {
     var page = Module['vorlixPage'];
+    page.paused = paused !== 0;
+    if (!page.paused) {
+      page.wakeSound();
+    }
     page.canvas.style.filter = paused ? 'brightness(45%)' : '';
     document.title = paused ? 'VORLIX - paused' : 'VORLIX';
     document.getElementById('paused').hidden = !paused;
@@ -428,6 +476,7 @@ mergeInto(LibraryManager.library, {
     page.finalPicture = Module['vorlixTest'].picture();
     page.ended = true;
     page.status = status;
+    page.listenForPads(false);
     if (page.soundNode) {
       page.soundNode.disconnect();
     }
