@@ -120,6 +120,7 @@ $(WEB_DIR)/build.ninja: Makefile | deps web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
 	  -DVORLIX_HEADLESS_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-headless \
+	  -DVORLIX_SERVER_BIN=$(CURDIR)/$(RELEASE_DIR)/vorlix-server \
 	  -DVORLIX_MAKE_ICON_BIN=$(CURDIR)/$(RELEASE_DIR)/apps/vorlix-make-icon -DVORLIX_WERROR=ON
 	@touch $@
 
@@ -131,8 +132,8 @@ web: web-deps build $(WEB_DIR)/build.ninja
 web-run: web
 	node tests/web/serve.mjs $(WEB_DIR) 8000
 
-# The unit tests under node and the page in Chromium.
-web-test: build web
+# The unit tests under node and the page in Chromium, served by vorlix-server too.
+web-test: server
 	cd $(WEB_DIR) && $(WEB_ENV) ctest --output-on-failure -j $(JOBS) \
 	  --output-junit $(CURDIR)/$(WEB_DIR)/results.xml
 	bash tests/check_skips.sh $(WEB_DIR)/results.xml

@@ -151,7 +151,9 @@ export class Page {
         this.errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text);
       } else if (message.method === 'Runtime.consoleAPICalled' && p.type === 'error') {
         this.errors.push(p.args.map((a) => a.value ?? a.description).join(' '));
-      } else if (message.method === 'Log.entryAdded' && p.entry.level === 'error') {
+      } else if (message.method === 'Log.entryAdded' && p.entry.level === 'error' &&
+                 // a plain web server answers the page's one look for a shared table with 404
+                 !(p.entry.source === 'network' && /\/api\/table\?limit=1$/.test(p.entry.url || ''))) {
         this.errors.push(`${p.entry.text} ${p.entry.url || ''}`);
       } else if (message.method === 'Page.loadEventFired') {
         this.loads++;

@@ -22,9 +22,13 @@ Module['preRun'].push(function() {
     };
   }
 
+  // Told under the game; before the game has started (a replay to watch that cannot be read),
+  // straight into the line.
   function note(text) {
     if (Module['vorlixNote']) {
       Module['vorlixNote'](text);
+    } else {
+      document.getElementById('note').textContent = text;
     }
   }
   function message(error) {
@@ -207,11 +211,11 @@ Module['preRun'].push(function() {
     }
   }
 
-  // A replay to watch: the page's address carries it, deflated and in base64url.
-  var shared = /^#replay=([A-Za-z0-9_-]+)$/.exec(location.hash);
-  if (shared) {
+  // A replay to watch: the page's address carries it, deflated and in base64url, or names a
+  // run of the shared table that served the page (?watch=RUN).
+  var watch = function(text) {
     addRunDependency('replay');
-    Module['vorlixReplays'].decode(shared[1]).then(function(text) {
+    text.then(function(text) {
       FS.mkdir('/watch');
       FS.writeFile('/watch.replay', text);
     }, function(error) {
@@ -219,6 +223,13 @@ Module['preRun'].push(function() {
     }).then(function() {
       removeRunDependency('replay');
     });
+  };
+  var shared = /^#replay=([A-Za-z0-9_-]+)$/.exec(location.hash);
+  var tableRun = /^\?(?:.*&)?watch=([A-Za-z0-9_-]+)(?:&|$)/.exec(location.search);
+  if (shared) {
+    watch(Module['vorlixReplays'].decode(shared[1]));
+  } else if (tableRun) {
+    watch(Module['vorlixTable'].run(tableRun[1]));
   }
 
   FS.mkdir(folder);
@@ -378,4 +389,175 @@ Module['vorlixReplays'] = (function() {
     },
   };
   return replays;
+})();
+
+// The shared table, when the page is served by one (vorlix-server --web): after every game that
+// ends, the run's replay so far goes to the table on the page's own origin, and its answer is
+// told in the line under the game. A run the table did not take yet (not reached, or busy) is
+// kept in the browser and sent once at the next start. Served by a plain web server, the page
+// asks once, hears 404, and then neither sends nor keeps anything.
+Module['vorlixTable'] = (function() {
+  var unsentKey = 'vorlix-shared-table-unsent';
+  var table = {served: null, waiting: {}, ended: {}, initials: ''};
+  var note = function(text) {
+    if (Module['vorlixNote']) {
+      Module['vorlixNote'](text);
+    }
+  };
+  var unsent = function() {
+    try {
+      return JSON.parse(localStorage.getItem(unsentKey) || '{}') || {};
+    } catch (e) {
+      return {};
+    }
+  };
+  var keepUnsent = function(runs) {
+    try {
+      if (Object.keys(runs).length) {
+        localStorage.setItem(unsentKey, JSON.stringify(runs));
+      } else {
+        localStorage.removeItem(unsentKey);
+      }
+    } catch (e) {
+      // no storage: the run is lost with the page, as its replay would be
+    }
+  };
+  // The table's answer as the line under the game tells it; `later` when it is worth sending
+  // again (not reached, or the table busy).
+  var answer = function(response) {
+    return response.text().then(function(body) {
+      var json = null;
+      try {
+        json = JSON.parse(body);
+      } catch (e) {
+        // not the table's JSON
+      }
+      if (response.ok && json && Array.isArray(json.games)) {
+        var last = null;
+        json.games.forEach(function(g) {
+          if (!last || g.game > last.game) {
+            last = g;
+          }
+        });
+        return {later: false, notice: last ? 'shared table: rank ' + last.rank : 'shared table: sent'};
+      }
+      var reason = json && json.error ? json.error : 'HTTP ' + response.status;
+      if (response.status >= 500 || response.status === 429) {
+        return {later: true, notice: 'shared table: not reached (' + reason + '), sent later'};
+      }
+      return {later: false, notice: 'shared table: refused: ' + reason};
+    });
+  };
+  var send = function(path, text) {
+    return fetch('api/runs', {method: 'POST', headers: {'Content-Type': 'text/plain'}, body: text})
+        .then(answer, function(error) {
+          return {later: true,
+                  notice: 'shared table: not reached (' + (error.message || error) + '), sent later'};
+        })
+        .then(function(told) {
+          var runs = unsent();
+          if (told.later) {
+            runs[path] = text;
+          } else if (runs[path] === text) {
+            delete runs[path];
+          }
+          keepUnsent(runs);
+          note(told.notice);
+          return told;
+        });
+  };
+  // Once the game is on the screen: is a table serving the page?
+  table.start = function() {
+    if (table.served !== null || location.protocol === 'file:') {
+      return;
+    }
+    table.served = false;
+    fetch('api/table?limit=1').then(function(response) {
+      return response.ok ? response.json() : null;
+    }).then(function(json) {
+      if (!json || !Array.isArray(json.table)) {
+        return;
+      }
+      table.served = true;
+      document.getElementById('table-control').hidden = false;
+      var runs = unsent();
+      var waiting = table.waiting;
+      table.waiting = {};
+      Object.keys(runs).forEach(function(path) {
+        if (!(path in waiting)) {
+          send(path, runs[path]);
+        }
+      });
+      Object.keys(waiting).forEach(function(path) {
+        send(path, waiting[path]);
+      });
+    }).catch(function() {
+      table.served = false;
+    });
+  };
+  // The replay at `path` was written: a game that ended since the last look sends the run.
+  table.written = function(path) {
+    if (table.served === false || !/^\/vorlix\/replays\/.*\.replay$/.test(path)) {
+      return;
+    }
+    var text;
+    try {
+      text = FS.readFile(path, {encoding: 'utf8'});
+    } catch (e) {
+      return;
+    }
+    var ended = text.match(/^# game \d+ ended at \d+: .{3} /gm) || [];
+    if (ended.length <= (table.ended[path] || 0)) {
+      return;
+    }
+    table.ended[path] = ended.length;
+    table.initials = ended[ended.length - 1].replace(/^.*: (.{3}) $/, '$1');
+    if (table.served) {
+      send(path, text);
+    } else {
+      table.waiting[path] = text;
+    }
+  };
+  // A run of the table, to watch.
+  table.run = function(id) {
+    return fetch('api/runs/' + encodeURIComponent(id)).then(function(response) {
+      if (!response.ok) {
+        throw new Error('the shared table has no run ' + id + ' (HTTP ' + response.status + ')');
+      }
+      return response.text();
+    });
+  };
+  // The ten best, the player's own initials marked.
+  table.show = function() {
+    var dialog = document.getElementById('table');
+    var body = document.getElementById('table-rows');
+    body.textContent = 'Reading the table...';
+    if (!dialog.open) {
+      dialog.showModal();
+    }
+    fetch('api/table?limit=10').then(function(response) {
+      if (!response.ok) {
+        throw new Error('HTTP ' + response.status);
+      }
+      return response.json();
+    }).then(function(json) {
+      body.textContent = json.table.length ? '' : 'No games on the table yet.';
+      json.table.forEach(function(row) {
+        var line = body.insertRow();
+        var own = table.initials !== '' && row.initials === table.initials;
+        if (own) {
+          line.className = 'own';
+        }
+        [row.rank, row.initials + (own ? ' (you)' : ''), row.score, row.level, row.date.replace('T', ' ').replace('Z', '')]
+            .forEach(function(text) { line.insertCell().textContent = text; });
+        var a = document.createElement('a');
+        a.textContent = 'Watch';
+        a.href = '?watch=' + encodeURIComponent(row.run) + '&game=' + row.game;
+        line.insertCell().appendChild(a);
+      });
+    }, function(error) {
+      body.textContent = 'The shared table could not be read (' + (error.message || error) + ').';
+    });
+  };
+  return table;
 })();

@@ -127,13 +127,12 @@ mergeInto(LibraryManager.library, {
     page.send = send;
 
     var initials = byId('initials');
-    var dialog = byId('replays');
     window.addEventListener('keydown', function(event) {
       // Keys held with Ctrl or the system key are the browser's (Ctrl+R, Ctrl+W, ...); the
       // initials' field and the replays' list take their own keys.
       if (page.ended || (event.ctrlKey && !event.getModifierState('AltGraph')) || event.metaKey ||
           (event.target && event.target.tagName === 'INPUT' && event.target.type !== 'range') ||
-          (dialog && dialog.open)) {
+          document.querySelector('dialog[open]')) {
         return;
       }
       var text = event.key.length === 1 ? event.key : '';
@@ -310,6 +309,8 @@ mergeInto(LibraryManager.library, {
         Module['vorlixReplays'].open(file);
       }
     });
+    // The shared table that serves the page, when one does.
+    button('table-button', function() { Module['vorlixTable'].show(); });
     window.addEventListener('hashchange', function() {
       if (/^#replay=/.test(location.hash)) {
         location.reload();
@@ -381,6 +382,7 @@ mergeInto(LibraryManager.library, {
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();  // since the navigation began
       document.getElementById('loading').hidden = true;
+      Module['vorlixTable'].start();
       // Once the game is on the screen, the page keeps itself for starting with no network.
       if (navigator.serviceWorker && location.protocol !== 'file:') {
         navigator.serviceWorker.register('sw.js').catch(function() {});
@@ -434,6 +436,7 @@ mergeInto(LibraryManager.library, {
 
   vorlixPageKeepFile: function(path) {
     Module['vorlixFiles'].keep(UTF8ToString(path));
+    Module['vorlixTable'].written(UTF8ToString(path));
   },
 
   vorlixPageControls: function(controls) {

@@ -19,7 +19,9 @@ self.addEventListener('activate', function(event) {
 
 self.addEventListener('fetch', function(event) {
   var request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) {
+  // The shared table's answers (api/...) are the table's of the moment, never kept.
+  var url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== location.origin || /\/api\//.test(url.pathname)) {
     return;
   }
   event.respondWith(fetch(request).then(function(response) {
