@@ -36,3 +36,29 @@ export class Checks {
     process.exit(this.failed === 0 ? 0 : 1);
   }
 }
+
+// Plays a game the way `steer` moves: round the top left box, then the seeker takes the men;
+// each fresh board is started with `start`. Ends at the menu after the game.
+export async function playRoundTheFirstBox(page, steer, start) {
+  await page.waitFor(`(s => s.screenMode === 1 && s.waitingFor === 'key')(Module.vorlixTest.state())`,
+                     'the first board');
+  const first = (await page.evaluate('Module.vorlixTest.state()')).game;
+  await steer('Right');
+  await page.waitFor(`Module.vorlixTest.state().game.playerX > ${first.playerX}`, 'the man to move');
+  await steer('Down');
+  await page.waitFor(`Module.vorlixTest.state().game.playerY > ${first.boardTop}`, 'the man to turn down');
+  await steer('Left');
+  await page.waitFor(`(g => g.playerY >= ${first.boardTop + first.boxHeight} && ` +
+                     `g.playerX < ${first.boardLeft + first.boxWidth})(Module.vorlixTest.state().game)`,
+                     'the man to turn left');
+  await steer('Up');
+  await page.waitFor(`Module.vorlixTest.state().game.score >= 50`, 'the first box');
+  await page.waitUntil(async () => {
+    const s = await page.evaluate('Module.vorlixTest.state()');
+    if (s.waitingFor === 'key' && s.screenMode === 1) {
+      await start();
+      await page.waitFor(`Module.vorlixTest.state().waitingFor !== 'key'`, 'the board to start');
+    }
+    return s.waitingFor === 'key' && s.screenMode === 0 && s.game.livesLeft < 0;
+  }, 'the end of the game', 180000);
+}

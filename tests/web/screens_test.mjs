@@ -13,7 +13,7 @@ import zlib from 'node:zlib';
 
 import { Browser } from './cdp.mjs';
 import { readPng } from './png.mjs';
-import { Checks, pageTestSettings } from './checks.mjs';
+import { Checks, pageTestSettings, playRoundTheFirstBox } from './checks.mjs';
 import { serve } from './serve.mjs';
 
 const { webDir, headless } = pageTestSettings('screens');
@@ -26,32 +26,6 @@ const atPrompt = `${hook} && Module.vorlixTest.state().waitingFor === 'key'`;
 // VORLIX_PARTS=phone,tabs runs only those parts.
 const part = (name) => !process.env.VORLIX_PARTS || process.env.VORLIX_PARTS.split(',').includes(name);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-screens-'));
-
-// Plays a game the way `steer` moves: round the top left box, then the seeker takes the men;
-// each fresh board is started with `start`. Ends at the menu after the game.
-async function playRoundTheFirstBox(page, steer, start) {
-  await page.waitFor(`(s => s.screenMode === 1 && s.waitingFor === 'key')(Module.vorlixTest.state())`,
-                     'the first board');
-  const first = (await state(page)).game;
-  await steer('Right');
-  await page.waitFor(`Module.vorlixTest.state().game.playerX > ${first.playerX}`, 'the man to move');
-  await steer('Down');
-  await page.waitFor(`Module.vorlixTest.state().game.playerY > ${first.boardTop}`, 'the man to turn down');
-  await steer('Left');
-  await page.waitFor(`(g => g.playerY >= ${first.boardTop + first.boxHeight} && ` +
-                     `g.playerX < ${first.boardLeft + first.boxWidth})(Module.vorlixTest.state().game)`,
-                     'the man to turn left');
-  await steer('Up');
-  await page.waitFor(`Module.vorlixTest.state().game.score >= 50`, 'the first box');
-  await page.waitUntil(async () => {
-    const s = await state(page);
-    if (s.waitingFor === 'key' && s.screenMode === 1) {
-      await start();
-      await page.waitFor(`Module.vorlixTest.state().waitingFor !== 'key'`, 'the board to start');
-    }
-    return s.waitingFor === 'key' && s.screenMode === 0 && s.game.livesLeft < 0;
-  }, 'the end of the game', 180000);
-}
 
 const server = await serve(webDir);
 try {

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { Browser } from './cdp.mjs';
-import { Checks } from './checks.mjs';
+import { Checks, playRoundTheFirstBox } from './checks.mjs';
 
 const webDir = process.env.VORLIX_WEB_DIR;
 const serverBin = process.env.VORLIX_SERVER;
@@ -62,26 +62,7 @@ async function playGame(page) {
   // The menu takes its key once the sign-in's sounds are over and the sound card rests.
   await page.waitFor(`Module.vorlixPage.audio.state === 'suspended'`, 'the sound card to rest');
   await page.press('p');
-  await page.waitFor(`(s => s.screenMode === 1 && s.waitingFor === 'key')(Module.vorlixTest.state())`,
-                     'the first board');
-  const start = (await state(page)).game;
-  await page.press('ArrowRight');
-  await page.waitFor(`Module.vorlixTest.state().game.playerX > ${start.playerX}`, 'the man to move');
-  await page.press('ArrowDown');
-  await page.waitFor(`Module.vorlixTest.state().game.playerY > ${start.boardTop}`, 'the man to turn down');
-  await page.press('ArrowLeft');
-  await page.waitFor(`(g => g.playerY >= ${start.boardTop + start.boxHeight} && g.playerX < ${start.boardLeft + start.boxWidth})` +
-                     `(Module.vorlixTest.state().game)`, 'the man to turn left');
-  await page.press('ArrowUp');
-  await page.waitFor(`Module.vorlixTest.state().game.score >= 50`, 'the first box');
-  await page.waitUntil(async () => {
-    const s = await state(page);
-    if (s.waitingFor === 'key' && s.screenMode === 1) {
-      await page.press('x');  // a fresh board after a lost man
-      await page.waitFor(`Module.vorlixTest.state().waitingFor !== 'key'`, 'the board to start');
-    }
-    return s.waitingFor === 'key' && s.screenMode === 0 && s.game.highScores[0].score >= 50;
-  }, 'the end of the game', 180000);
+  await playRoundTheFirstBox(page, (direction) => page.press(`Arrow${direction}`), () => page.press('x'));
   return (await state(page)).game.highScores[0].score;
 }
 
