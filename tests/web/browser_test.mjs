@@ -106,6 +106,8 @@ try {
   // The menu, the table after signing in and the first board.
   await page.waitFor(`${hook} && Module.vorlixTest.state().waitingFor === 'key'`, 'the menu');
   await expectPicture(page, 'menu');
+  // Listening for a gamepad makes Chromium poll the pads 60 times a second: not at a typed line.
+  check(!(await page.evaluate('!!Module.vorlixPage.padsHeard')), 'no pad is listened for at the sign-in');
   await page.type('abc');
   await page.press('Enter');
   await page.waitFor(`Module.vorlixTest.state().game.playerInitials === 'ABC'`, 'the sign-in');
@@ -170,9 +172,13 @@ try {
   // (a lost man, the fanfare) wakes it and sounds.
   let restedAt = null;  // the samples heard when the card was last seen resting, since a key
   let woken = false;
+  const padsHeardInPlay = new Set();  // in play the page listens for a pad now and then
   // Each fresh board after a lost man waits for a key to start.
   await page.waitUntil(async () => {
     const s = await state(page);
+    if (s.controls === 2) {
+      padsHeardInPlay.add(await page.evaluate('!!Module.vorlixPage.padsHeard'));
+    }
     if (await page.evaluate(`Module.vorlixPage.audio.state === 'suspended'`)) {
       restedAt = s.soundingSamples;
     } else if (restedAt !== null && s.soundingSamples > restedAt) {
@@ -186,6 +192,7 @@ try {
     return s.waitingFor === 'key' && s.screenMode === 0 && s.game.highScores[0].score >= 50;
   }, 'the end of the game', 180000);
   check(woken, 'a tone after a rest of the sound card wakes it and sounds');
+  check(padsHeardInPlay.size === 2, 'in play the page listens for a pad one second in eight, not always');
   await page.waitFor(`Module.vorlixFiles.kept > ${keptBefore}`, 'the table to be kept');
   const table = (await state(page)).game.highScores[0];
   check(table.initials === 'ABC' && table.score >= 50, 'the game\'s result is in the table');

@@ -242,7 +242,7 @@ mergeInto(LibraryManager.library, {
       page.padsSeen = true;
       page.poke();
     };
-    page.listenForPads = function(listen) {
+    var hearPads = function(listen) {
       if (listen !== !!page.padsHeard && !page.padsSeen) {
         page.padsHeard = listen;
         if (listen) {
@@ -251,6 +251,19 @@ mergeInto(LibraryManager.library, {
           window.removeEventListener('gamepadconnected', padArrived);
         }
       }
+    };
+    // 0: not at all, 1: all the time, 2: one second in eight (in play, where the polling would
+    // otherwise cost more than the game's picture does; a pad plugged in meanwhile is found at
+    // a button pressed within such a second).
+    page.listenForPads = function(how) {
+      clearTimeout(page.padTimer);
+      var now = function(listen) {
+        hearPads(listen);
+        if (how === 2 && !page.padsSeen) {
+          page.padTimer = setTimeout(function() { now(!listen); }, listen ? 1000 : 7000);
+        }
+      };
+      now(how !== 0);
     };
 
     function button(id, action) {
@@ -443,10 +456,10 @@ mergeInto(LibraryManager.library, {
     var page = Module['vorlixPage'];
     document.body.dataset.controls = controls;
     // Chromium looks at the gamepads 60 times a second, in a process of its own, while a page
-    // listens for one to arrive. A pad types no line, so the page listens everywhere else:
-    // in play, at the menu and the pages that wait for any key; once a pad has been seen it is
-    // read for as long as the page plays.
-    page.listenForPads(controls === 1 || controls === 2);
+    // listens for one to arrive. A pad types no line, so the page listens everywhere else: at
+    // the menu and the pages that wait for any key, and now and then in play; once a pad has
+    // been seen it is read for as long as the page plays.
+    page.listenForPads(controls === 1 ? 1 : controls === 2 ? 2 : 0);
   },
 
   vorlixPageToneComing: function() {
@@ -479,7 +492,7 @@ mergeInto(LibraryManager.library, {
     page.finalPicture = Module['vorlixTest'].picture();
     page.ended = true;
     page.status = status;
-    page.listenForPads(false);
+    page.listenForPads(0);
     if (page.soundNode) {
       page.soundNode.disconnect();
     }
