@@ -76,9 +76,11 @@ async function chromiumShare(browser, seconds) {
   return (100 * ticks) / clockTicks / elapsed;
 }
 
-// The floor page is served beside the game's files.
+// The floor pages are served beside the game's files.
 fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'canvas-floor.html'),
                 path.join(webDir, 'canvas-floor.html'));
+fs.writeFileSync(path.join(webDir, 'empty.html'),
+                 '<!doctype html><html lang="en"><title>empty</title><body style="background:#000"></body></html>\n');
 const server = await serve(webDir);
 try {
   // First picture: a fresh browser and profile each time, so nothing is cached; `line` sets
@@ -116,6 +118,11 @@ try {
   // Once as a first visit finds it, with no sound yet, and once after a key has started the
   // sound (a key of no use to the line: the card then has a quiet spell to rest in). Each
   // figure is the median of three fresh browsers.
+  // Chromium's own start-up goes on for a second or two after a page has loaded, and the card
+  // rests a quiet second after a key has started it: each share is taken over eight seconds
+  // after three, and an empty page is measured the same way for the floor.
+  const settle = 3000;
+  const seconds = 8;
   const atSignIn = async (key) => {
     const browser = await Browser.launch({ width: 1280, height: 1000 });
     try {
@@ -127,17 +134,32 @@ try {
         await page.press(key);
         await page.waitFor('Module.vorlixTest.state().sound', 'the sound');
       }
-      await sleep(1000);
+      await sleep(settle);
       await page.send('Performance.enable', { timeDomain: 'threadTicks' });
       const script = async () => (await page.send('Performance.getMetrics')).metrics
           .find((m) => m.name === 'ScriptDuration').value;
       const before = await script();
-      const share = await chromiumShare(browser, 5);
-      return { share, script: ((await script()) - before) * 1000 / 5 };
+      const share = await chromiumShare(browser, seconds);
+      return { share, script: ((await script()) - before) * 1000 / seconds };
     } finally {
       await browser.close();
     }
   };
+  // A page of the bench's own (the empty page, the canvas floor): its share once `ready` holds
+  // and `settleMs` have passed.
+  const plainShare = async (name, ready, settleMs, secs) => {
+    const browser = await Browser.launch({ width: 1280, height: 1000 });
+    try {
+      const page = await browser.newPage();
+      await page.goto(`${server.url}/${name}`);
+      await page.waitFor(ready, name);
+      await sleep(settleMs);
+      return await chromiumShare(browser, secs);
+    } finally {
+      await browser.close();
+    }
+  };
+  const emptyShare = () => plainShare('empty.html', 'document.readyState === "complete"', settle, seconds);
   for (const key of [null, 'ArrowUp']) {
     const runs = [];
     for (let run = 0; run < 3; run++) {
@@ -148,6 +170,9 @@ try {
                 `core, median of ${shares.map((v) => v.toFixed(2)).join(', ')} (target at most 1 %), script ` +
                 `${median(runs.map((r) => r.script)).toFixed(2)} ms a second`);
   }
+  const empties = [await emptyShare(), await emptyShare(), await emptyShare()];
+  console.log(`an empty page: Chromium ${median(empties).toFixed(2)} % of a core, median of ` +
+              `${empties.map((v) => v.toFixed(2)).join(', ')}`);
 
   // Script time per tick while playing, with a 1280 x 960 canvas, then all of Chromium's
   // processes while the man runs round the board. The harness reads nothing from the page
@@ -190,28 +215,19 @@ try {
       const s = await page.evaluate('Module.vorlixTest.state()');
       const ticks = Math.max(s.game.ticks - ticksBefore, 1);
       await page.press('ArrowRight');
-      const share = await chromiumShare(browser, 4);
+      const share = await chromiumShare(browser, 6);
       return { canvas, ticks, script: (after.script - before.script) * 1000 / ticks,
                task: (after.task - before.task) * 1000 / ticks, share };
     } finally {
       await browser.close();
     }
   };
-  const floorShare = async () => {
-    const browser = await Browser.launch({ width: 1280, height: 1000 });
-    try {
-      const page = await browser.newPage();
-      await page.goto(`${server.url}/canvas-floor.html`);
-      await page.waitFor('window.floorReady', 'the floor');
-      await sleep(1000);
-      return await chromiumShare(browser, 4);
-    } finally {
-      await browser.close();
-    }
-  };
+  const floorShare = () => plainShare('canvas-floor.html', 'window.floorReady', 1000, 6);
+  // Fresh browsers differ by a percent of a core or more, and the machine drifts: the page and
+  // the floor are measured in turns, five pairs, and each pair gives a ratio.
   const plays = [];
   const floors = [];
-  for (let run = 0; run < 3; run++) {
+  for (let run = 0; run < 5; run++) {
     plays.push(await play());
     floors.push(await floorShare());
   }
@@ -221,9 +237,11 @@ try {
               `page's main-thread work ${median(plays.map((p) => p.task)).toFixed(3)} ms a tick`);
   const playing = median(plays.map((p) => p.share));
   const floor = median(floors);
+  const ratios = plays.map((p, i) => p.share / floors[i]);
   console.log(`playing: Chromium ${playing.toFixed(2)} % of a core (${plays.map((p) => p.share.toFixed(2)).join(', ')}), ` +
               `the minimal canvas page ${floor.toFixed(2)} % (${floors.map((v) => v.toFixed(2)).join(', ')}): ` +
-              `${(playing / floor).toFixed(2)} times (target at most 1)`);
+              `${median(ratios).toFixed(2)} times, the median of the pairs ` +
+              `(${ratios.map((r) => r.toFixed(2)).join(', ')}; target at most 1)`);
 } finally {
   await server.close();
 }
