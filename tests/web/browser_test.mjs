@@ -1,7 +1,7 @@
-// The page in Debian's Chromium: the menu, the signed-in table and the first board are the
-// pictures vorlix-headless takes of the same keys, pixel for pixel, and the canvas shows them;
-// keys move the man; the sound card rests when quiet and wakes for a tone; the Pause key, a
-// hidden page and a lost focus stop the game's clock; the run's replay plays again in
+// The page in Debian's Chromium: the menu, the signed-in table, the instructions and the first
+// board are the pictures vorlix-headless takes of the same keys, pixel for pixel, and the canvas
+// shows them; keys move the man; the sound card rests when quiet and wakes for a tone; the Pause
+// key, a hidden page and a lost focus stop the game's clock; the run's replay plays again in
 // vorlix-headless to the same table, and the Replays list hands it over; a game's table and
 // replay are there again after a reload; quitting ends the page cleanly. Every wait is for the
 // game's state, read through the page's test hook, never for a length of time.
@@ -24,11 +24,12 @@ const check = (ok, what) => checks.check(ok, what);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-browser-'));
 fs.mkdirSync(path.join(scratch, 'game'));
 fs.writeFileSync(path.join(scratch, 'script.txt'), [
-  '500 png menu.png', '1000 text abc', '1000 key Enter', '1500 png signed.png', '2000 key p',
-  '9000 png board.png', '9500 end', ''].join('\n'));
+  '500 png menu.png', '1000 text abc', '1000 key Enter', '1500 png signed.png', '2000 key i',
+  '4000 png instructions.png', '4500 key x', '6000 key x', '7500 key x', '9000 key x',
+  '10500 png back.png', '11000 key p', '18000 png board.png', '18500 end', ''].join('\n'));
 execFileSync(headless, ['--dir', 'game', 'script.txt'], { cwd: scratch });
 const expected = {};
-for (const name of ['menu', 'signed', 'board']) {
+for (const name of ['menu', 'signed', 'instructions', 'back', 'board']) {
   expected[name] = readPng(path.join(scratch, `${name}.png`));
 }
 
@@ -112,6 +113,14 @@ try {
   await page.press('Enter');
   await page.waitFor(`Module.vorlixTest.state().game.playerInitials === 'ABC'`, 'the sign-in');
   await expectPicture(page, 'signed');
+  // The instructions, four pages, and the menu again.
+  await page.press('i');
+  await expectPicture(page, 'instructions');
+  for (let more = 0; more < 4; more++) {
+    await page.waitFor(`Module.vorlixTest.state().waitingFor === 'key'`, 'a page of the instructions');
+    await page.press('x');
+  }
+  await expectPicture(page, 'back');
   // The keys started the sound; at the quiet menu the sound card rests.
   await page.waitFor(`Module.vorlixPage.audio.state === 'suspended'`, 'the sound card to rest');
   check(true, 'the sound card rests in a quiet spell');
