@@ -5,6 +5,7 @@ set -euo pipefail
 
 [ -x "${VORLIX_HEADLESS:-}" ] || { echo "VORLIX_HEADLESS not set"; exit 1; }
 [ -f "${VORLIX_FAULT_SHIM:-}" ] || { echo "VORLIX_FAULT_SHIM not set"; exit 1; }
+[ -d "${VORLIX_SOURCE_DIR:-}" ] || { echo "VORLIX_SOURCE_DIR not set"; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -91,19 +92,11 @@ rm -rf game
 # ---------------------------------------------------------------- a table that cannot be made
 # With no table and none to be made, the sign-in starts from an empty one: the game's 50 points
 # are a personal high, kept in the table for the session, and the save that fails says why.
-cat >fifty.txt <<'SCRIPT'
-1000 text ABC
-1000 key Enter
-2000 key p
-3000 key Right
-3100 key Down
-4700 key Left
-5800 key Up
-30000 key x
-60000 key x
-200000 json fifty.json
-200000 key q
-SCRIPT
+{
+  printf '1000 text ABC\n1000 key Enter\n'
+  cat "$VORLIX_SOURCE_DIR/tests/scenes/round_the_first_box.txt"
+  printf '200000 json fifty.json\n200000 key q\n'
+} >fifty.txt
 # check_uncreated FOLDER FAULTS REASON WHAT: the game in FOLDER, which holds no table.
 check_uncreated() {
   run "$2" fifty.txt "$1"

@@ -6,20 +6,11 @@ set -euo pipefail
 
 source "$VORLIX_SOURCE_DIR/tests/scenes/scene_lib.bash" frontend_game
 
-# Right along the top line, down at the first crossing, left along the next line and up the
-# left edge: 50 points. Each turn is pressed while the man is on the stretch before it. Every
-# screen after a lost man is started by an idle key.
-cat > game.txt <<'SCRIPT'
-1000 text abc
-1000 key Enter
-2000 key p
-3000 key Right
-3100 key Down
-4700 key Left
-5800 key Up
-30000 key x
-60000 key x
-SCRIPT
+# Signed in, round the top left box for 50 points, then caught three times.
+{
+  printf '1000 text abc\n1000 key Enter\n'
+  cat "$VORLIX_SOURCE_DIR/tests/scenes/round_the_first_box.txt"
+} > game.txt
 {
   cat game.txt
   echo "200000 json menu.json"
